@@ -1,0 +1,56 @@
+#include "list/multilistitem.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+MultiListItem::MultiListItem(const QString &address, const QString &result)
+    : dnsAddress(address)
+    , resultText(result)
+{
+}
+
+bool MultiListItem::sameAs(DSimpleListItem *item)
+{
+    if (!item)
+        return false;
+    const auto *other = static_cast<MultiListItem *>(item);
+    return other->resultText == resultText && other->dnsAddress == dnsAddress;
+}
+
+void MultiListItem::drawBackground(QRect rect, QPainter *painter, int index, bool isSelect,
+                                   bool /*isHover*/)
+{
+    // The view hands the painter in almost transparent.
+    painter->setOpacity(1.0);
+    QPainterPath path;
+    path.addRect(QRectF(rect));
+    if (isSelect)
+        painter->fillPath(path, QColor(QStringLiteral("#2CA7F8")));
+    else if (index % 2 == 1)
+        painter->fillPath(path, QColor(QStringLiteral("#D8D8D8")));
+}
+
+void MultiListItem::drawForeground(QRect rect, QPainter *painter, int column, int /*index*/,
+                                   bool isSelect, bool /*isHover*/)
+{
+    painter->setOpacity(1.0);
+    painter->setPen(QColor(isSelect ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")));
+    if (useColor)
+        painter->setPen(textColor);
+
+    QString text;
+    if (column == 1)
+        text = dnsAddress;
+    else if (column == 2)
+        text = resultText;
+    else
+        return;
+    const QRect textRect(rect.x() + 10, rect.y(), rect.width() - 20, rect.height());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void MultiListItem::setColor(bool useColor, const QColor &color)
+{
+    this->useColor = useColor;
+    textColor = color;
+}

@@ -1,0 +1,76 @@
+#include "fakeprograms.h"
+
+#include <QFile>
+#include <QTest>
+
+FakePrograms::FakePrograms()
+    : savedPath(qgetenv("PATH"))
+{
+    QVERIFY(dir.isValid());
+    qputenv("PATH", QFile::encodeName(dir.path()) + ':' + savedPath);
+}
+
+FakePrograms::~FakePrograms()
+{
+    qputenv("PATH", savedPath);
+}
+
+void FakePrograms::install(const QString &name, const QString &body)
+{
+    // Arguments are written one per line, each call closed by an ASCII unit separator line.
+    const QString script = QStringLiteral("#!/bin/bash\n"
+                                          "here=$(dirname \"$0\")\n"
+                                          "echo \"%1 start\" >> \"$here/events\"\n"
+                                          "trap 'echo \"%1 end\" >> \"$here/events\"' EXIT\n"
+                                          "printf '%s\\n' \"$@\" >> \"$here/%1.calls\"\n"
+                                          "printf '\\037\\n' >> \"$here/%1.calls\"\n"
+                                          "%2\n")
+                               .arg(name, body);
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(script.toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString FakePrograms::printing(const QByteArray &output, int exitCode, double delaySeconds)
+{
+    QString body
+        = QStringLiteral("printf '%s' '%1'\n")
+              .arg(QString::fromUtf8(output).replace(QLatin1Char('\''), QStringLiteral("'\\''")));
+    if (delaySeconds > 0)
+        body += QStringLiteral("sleep %1\n").arg(delaySeconds);
+    return body + QStringLiteral("exit %1").arg(exitCode);
+}
+
+void FakePrograms::remove(const QString &name)
+{
+    QFile::remove(dir.filePath(name));
+}
+
+QList<QStringList> FakePrograms::calls(const QString &name) const
+{
+    QFile file(dir.filePath(name + QStringLiteral(".calls")));
+    QList<QStringList> result;
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    QStringList current;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line == QLatin1String("\x1f")) {
+            result << current;
+            current.clear();
+        } else {
+            current << line;
+        }
+    }
+    return result;
+}
+
+QStringList FakePrograms::events() const
+{
+    QFile file(dir.filePath(QStringLiteral("events")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}

@@ -1,0 +1,62 @@
+#ifndef MAINWINDOWPROBE_H
+#define MAINWINDOWPROBE_H
+
+#include "list/multilistview.h"
+#include "network/networkutils.h"
+#include "window/mainwindow.h"
+#include "window/mainwindowform.h"
+
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStackedWidget>
+
+// Read access to the window's run state, and its private operations, for tests.
+class MainWindowProbe
+{
+public:
+    explicit MainWindowProbe(MainWindow &window)
+        : w(window)
+    {
+    }
+
+    MainWindowForm *ui() const { return w.ui; }
+    int pingCount() const { return w.pingCount; }
+    int dnsCount() const { return w.dnsCount; }
+    QStringList dnsList() const { return w.dnsList; }
+    QVector<QString> pingResults() const { return w.pingResults; }
+    QVector<double> avgDelays() const { return w.avgDelays; }
+    int nextIndex() const { return w.nextIndex; }
+    QString bestDns() const { return w.bestDns; }
+    int bestIndex() const { return w.bestIndex; }
+    MultiListView *listView() const { return w.listView; }
+    QVector<QProcess *> processList() const { return w.processList; }
+    QVector<QMetaObject::Connection> connectionList() const { return w.connectionList; }
+    QList<Dtk::Widget::DSimpleListItem *> listItems() const { return w.listItems; }
+    QList<Dtk::Widget::DSimpleListItem *> &listItemsRef() { return w.listItems; }
+    bool testing() const { return w.testing; }
+    QProgressBar *testProgressBar() const { return w.testProgressBar; }
+    QNetworkAccessManager *networkManager() const { return w.networkManager; }
+    QMetaObject::Connection lastConnection() const { return w.lastConnection; }
+    NetworkUtils *networkUtils() const { return w.networkUtils; }
+
+    void setDnsList(const QStringList &list)
+    {
+        w.dnsList = list;
+        w.dnsCount = list.size();
+        w.processList.fill(nullptr, w.dnsCount);
+        w.testProgressBar->setMaximum(w.dnsCount * w.pingCount);
+        w.refreshList();
+    }
+    void setBestIndex(int index) { w.bestIndex = index; }
+    void setItemResult(int index, const QString &text) { w.setItemResult(index, text); }
+    void colorBestItem(bool useColor, const QColor &color) { w.colorBestItem(useColor, color); }
+    void refreshList() { w.refreshList(); }
+    void resetTest() { w.resetTest(); }
+    void startTest() { w.startTest(); }
+
+private:
+    MainWindow &w;
+};
+
+#endif // MAINWINDOWPROBE_H

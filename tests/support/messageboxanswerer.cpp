@@ -1,0 +1,44 @@
+#include "messageboxanswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+MessageBoxAnswerer::MessageBoxAnswerer()
+{
+    connect(&timer, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
+    timer.start(5);
+}
+
+bool MessageBoxAnswerer::waitForBoxes(int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return boxes.size() >= count; }, timeoutMs);
+}
+
+void MessageBoxAnswerer::poll()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->property("veltrandAnswered").toBool())
+        return;
+    box->setProperty("veltrandAnswered", true);
+
+    Seen seen;
+    seen.parent = box->parentWidget();
+    seen.icon = box->icon();
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.buttons = box->standardButtons();
+    seen.defaultButton
+        = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+    QMessageBox::StandardButton answer
+        = answers.isEmpty() ? QMessageBox::NoButton : answers.takeFirst();
+    if (answer == QMessageBox::NoButton)
+        answer = seen.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
+    seen.pressed = answer;
+    boxes << seen;
+    if (QAbstractButton *button = box->button(answer))
+        button->click();
+    else
+        box->reject();
+}

@@ -1,0 +1,42 @@
+#ifndef MESSAGEBOXANSWERER_H
+#define MESSAGEBOXANSWERER_H
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+// Watches for modal message boxes while it lives, records what each one showed and presses a
+// button in it: the next queued answer, or else the box's escape/Ok button.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    struct Seen
+    {
+        QPointer<QWidget> parent;
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton pressed;
+    };
+
+    MessageBoxAnswerer();
+
+    void answerWith(QMessageBox::StandardButton button) { answers << button; }
+    const QList<Seen> &seen() const { return boxes; }
+    void clear() { boxes.clear(); }
+    // Waits until `count` boxes have been answered.
+    bool waitForBoxes(int count, int timeoutMs = 10000) const;
+
+private:
+    void poll();
+
+    QTimer timer;
+    QList<QMessageBox::StandardButton> answers;
+    QList<Seen> boxes;
+};
+
+#endif // MESSAGEBOXANSWERER_H

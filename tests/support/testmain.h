@@ -1,0 +1,20 @@
+#ifndef TESTMAIN_H
+#define TESTMAIN_H
+
+#include <DApplication>
+
+// DApplication redefines qApp in terms of its unqualified name.
+DWIDGET_USE_NAMESPACE
+#include <QTest>
+
+// A QtTest main() with the DTK application object the window needs.
+#define VELTRAND_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        Dtk::Widget::DApplication app(argc, argv);                                                 \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+#endif // TESTMAIN_H

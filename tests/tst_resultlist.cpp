@@ -1,0 +1,249 @@
+// Rows of the result list: what they paint, how they compare, and the window's row operations.
+#include "app/startup.h"
+#include "list/multilistitem.h"
+#include "mainwindowprobe.h"
+#include "testmain.h"
+
+#include <QImage>
+#include <QPainter>
+
+class TestResultList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void background_data();
+    void background();
+    void foreground_data();
+    void foreground();
+    void sameAs_data();
+    void sameAs();
+    void rowOperationsSkipForeignRows();
+    void listShowsColumnsAndRows();
+};
+
+namespace {
+const QRect cell(0, 0, 200, 36);
+
+QImage painted(const std::function<void(QPainter &)> &paint)
+{
+    QImage image(cell.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setOpacity(0.03); // how the view hands its painter in
+    QFont font = painter.font();
+    font.setPixelSize(20);
+    painter.setFont(font);
+    paint(painter);
+    return image;
+}
+
+// Pixels of exactly `colour`, and the horizontal extent of all non-transparent pixels.
+struct Ink
+{
+    int exact = 0;
+    int inked = 0;
+    int left = INT_MAX;
+    int right = -1;
+};
+
+Ink inkOf(const QImage &image, const QColor &colour)
+{
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 0)
+                continue;
+            ++ink.inked;
+            ink.left = qMin(ink.left, x);
+            ink.right = qMax(ink.right, x);
+            if (pixel.rgb() == colour.rgb() && pixel.alpha() == 255)
+                ++ink.exact;
+        }
+    }
+    return ink;
+}
+
+class ForeignRow : public Dtk::Widget::DSimpleListItem
+{
+public:
+    bool sameAs(DSimpleListItem *) override { return false; }
+    void drawBackground(QRect, QPainter *, int, bool, bool) override { }
+    void drawForeground(QRect, QPainter *, int, int, bool, bool) override { }
+};
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void TestResultList::background_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("fill"); // empty: nothing painted
+    for (int position = 0; position < 5; ++position) {
+        const QByteArray name = QByteArray::number(position);
+        QTest::newRow(name + " plain")
+            << position << false << (position % 2 ? QStringLiteral("#D8D8D8") : QString());
+        QTest::newRow(name + " selected") << position << true << QStringLiteral("#2CA7F8");
+    }
+}
+
+void TestResultList::background()
+{
+    QFETCH(int, position);
+    QFETCH(bool, selected);
+    QFETCH(QString, fill);
+    MultiListItem row(QStringLiteral("223.5.5.5"), QStringLiteral("待测试"));
+    const QImage image
+        = painted([&](QPainter &p) { row.drawBackground(cell, &p, position, selected, true); });
+    if (fill.isEmpty()) {
+        QCOMPARE(inkOf(image, Qt::black).inked, 0);
+    } else {
+        const Ink ink = inkOf(image, QColor(fill));
+        QCOMPARE(ink.exact, cell.width() * cell.height());
+    }
+}
+
+void TestResultList::foreground_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<QString>("pen"); // empty: nothing drawn
+    QTest::newRow("column 0") << 0 << false << false << QString();
+    QTest::newRow("column 0 selected red") << 0 << true << true << QString();
+    QTest::newRow("address") << 1 << false << false << "#000000";
+    QTest::newRow("address selected") << 1 << true << false << "#FFFFFF";
+    QTest::newRow("result") << 2 << false << false << "#000000";
+    QTest::newRow("result red") << 2 << false << true << "#FF0000";
+    QTest::newRow("result red selected") << 2 << true << true << "#FF0000";
+    QTest::newRow("column 3") << 3 << false << false << QString();
+}
+
+void TestResultList::foreground()
+{
+    QFETCH(int, column);
+    QFETCH(bool, selected);
+    QFETCH(bool, red);
+    QFETCH(QString, pen);
+    MultiListItem row(QStringLiteral("114.114.114.114"), QStringLiteral("10.1/11.4/12.7/0.9"));
+    if (red)
+        row.setColor(true, Qt::red);
+    const QImage image
+        = painted([&](QPainter &p) { row.drawForeground(cell, &p, column, 3, selected, false); });
+    if (pen.isEmpty()) {
+        QCOMPARE(inkOf(image, Qt::black).inked, 0);
+        return;
+    }
+    const Ink ink = inkOf(image, QColor(pen));
+    QVERIFY2(ink.exact > 20, "text is not drawn in the pen colour at full opacity");
+    if (selected && red)
+        QCOMPARE(inkOf(image, Qt::white).exact, 0);
+    // Left aligned inside a cell narrowed by 10 pixels on both sides.
+    QVERIFY(ink.left >= 10 && ink.left <= 12);
+    QVERIFY(ink.right < cell.width() - 10);
+}
+
+void TestResultList::sameAs_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("identical") << "223.5.5.5"
+                               << "待测试" << true;
+    QTest::newRow("other result") << "223.5.5.5"
+                                  << "1.0/2.0/3.0/0.5" << false;
+    QTest::newRow("other address") << "223.6.6.6"
+                                   << "待测试" << false;
+}
+
+void TestResultList::sameAs()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, result);
+    QFETCH(bool, same);
+    MultiListItem row(QStringLiteral("223.5.5.5"), QStringLiteral("待测试"));
+    MultiListItem other(address, result);
+    QCOMPARE(row.sameAs(&other), same);
+    QVERIFY(!row.sameAs(nullptr));
+}
+
+void TestResultList::rowOperationsSkipForeignRows()
+{
+    MainWindow window;
+    window.show();
+    MainWindowProbe probe(window);
+    probe.ui()->stackedWidget->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    PaintCounter counter;
+    probe.listView()->installEventFilter(&counter);
+    probe.setItemResult(2, QStringLiteral("1.000/2.000/3.000/0.100"));
+    QCOMPARE(counter.paints, 1);
+    QCOMPARE(qobject_cast<MultiListItem *>(probe.listItems().at(2))->resultText,
+             QStringLiteral("1.000/2.000/3.000/0.100"));
+
+    probe.setBestIndex(2);
+    probe.colorBestItem(true, Qt::red);
+    QCOMPARE(counter.paints, 2);
+    auto *best = qobject_cast<MultiListItem *>(probe.listItems().at(2));
+    QVERIFY(best->useColor);
+    QCOMPARE(best->textColor, QColor(Qt::red));
+
+    // A foreign row and a null row are left alone, and nothing is repainted.
+    ForeignRow foreign;
+    probe.listItemsRef()[1] = &foreign;
+    probe.listItemsRef()[3] = nullptr;
+    probe.setItemResult(1, QStringLiteral("x"));
+    probe.setItemResult(3, QStringLiteral("x"));
+    probe.setBestIndex(1);
+    probe.colorBestItem(true, Qt::red);
+    probe.setBestIndex(3);
+    probe.colorBestItem(true, Qt::red);
+    QCOMPARE(counter.paints, 2);
+    probe.listView()->removeEventFilter(&counter);
+}
+
+void TestResultList::listShowsColumnsAndRows()
+{
+    MainWindow window;
+    MainWindowProbe probe(window);
+    Startup::presentWindow(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    probe.ui()->stackedWidget->setCurrentIndex(1);
+    QVERIFY(window.minimumSize() == window.maximumSize());
+
+    MultiListView *list = probe.listView();
+    QVERIFY2(list->width() >= 300 + 300 + 100, "the list is too narrow for its columns");
+    const QImage image = list->grab().toImage();
+    // Each column's title and each row's address and result must leave ink in its own region.
+    const auto inkedIn = [&](const QRect &region) {
+        int dark = 0;
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ++dark;
+        return dark;
+    };
+    const int width = image.width() / image.devicePixelRatio();
+    QVERIFY2(inkedIn(QRect(0, 0, 300, 36)) > 0, "title of column 0");
+    QVERIFY2(inkedIn(QRect(300, 0, width - 600, 36)) > 0, "title of column 1");
+    QVERIFY2(inkedIn(QRect(width - 300, 0, 300, 36)) > 0, "title of column 2");
+    QVERIFY2(inkedIn(QRect(300, 40, width - 600, 20)) > 0, "address of row 0");
+    QVERIFY2(inkedIn(QRect(width - 300, 40, 300, 20)) > 0, "result of row 0");
+    QCOMPARE(inkedIn(QRect(5, 40, 280, 200)), 0); // column 0 stays empty
+}
+
+VELTRAND_TEST_MAIN(TestResultList)
+#include "tst_resultlist.moc"

@@ -1,0 +1,82 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include <DMainWindow>
+#include <DSimpleListItem>
+
+#include <QColor>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class MultiListView;
+class NetworkUtils;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProcess;
+class QProgressBar;
+struct MainWindowForm;
+
+// True once the best server of the last test has been written to a connection; cleared by every
+// reset.
+extern bool dnsApplied;
+
+class MainWindow : public Dtk::Widget::DMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+signals:
+    void pingFinished();
+
+private slots:
+    void processFinished(int index);
+    void startTest();
+    void setDns();
+    void on_update_DNS_List_clicked();
+    void replyFinished(QNetworkReply *reply);
+    void slotActionInvoked(uint id, QString action);
+
+private:
+    void initView();
+    void resetTest();
+    void runPing(QStringList command, int index);
+    void runNextPing(QStringList command);
+    void finishTest();
+    void abortTest();
+    void disconnectRecorded();
+    void parsePingOutput(int index);
+    void refreshList();
+    void colorBestItem(bool useColor, const QColor &color);
+    void setItemResult(int index, const QString &text);
+    void loadInterfaces();
+    void sendNotification(const QString &summary, const QString &body);
+
+    MainWindowForm *ui;
+    int pingCount = 0;
+    int dnsCount = 0;
+    QStringList dnsList;
+    QVector<QString> pingResults;
+    QVector<double> avgDelays;
+    int nextIndex = 0;
+    QString bestDns;
+    int bestIndex = 0;
+    MultiListView *listView = nullptr;
+    QVector<QProcess *> processList;
+    QVector<QMetaObject::Connection> connectionList;
+    QList<Dtk::Widget::DSimpleListItem *> listItems;
+    bool testing = false;
+    QProgressBar *testProgressBar = nullptr;
+    QNetworkAccessManager *networkManager = nullptr;
+    QMetaObject::Connection lastConnection;
+    NetworkUtils *networkUtils = nullptr;
+
+    friend class MainWindowProbe; // tests read the run state through it
+};
+
+#endif // MAINWINDOW_H

@@ -1,0 +1,47 @@
+#include "window/mainwindow.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDebug>
+#include <QVariantMap>
+
+void MainWindow::sendNotification(const QString &summary, const QString &body)
+{
+    const QStringList actions { QStringLiteral("ShowWindow"), tr("Show Me") };
+    const QList<QVariant> arguments { QStringLiteral("Veltrand"),
+                                      QVariant::fromValue(uint(0)),
+                                      QStringLiteral("veltrand"),
+                                      summary,
+                                      body,
+                                      actions,
+                                      QVariantMap(),
+                                      int(3000) };
+
+    static QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
+                                        QStringLiteral("/org/freedesktop/Notifications"),
+                                        QStringLiteral("org.freedesktop.Notifications"),
+                                        QDBusConnection::sessionBus(), nullptr);
+
+    const QDBusMessage reply = notifications.callWithArgumentList(
+        QDBus::AutoDetect, QStringLiteral("Notify"), arguments);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        qDebug() << "D-Bus Error:" << reply.errorMessage();
+
+    if (QDBusConnection::sessionBus().isConnected()) {
+        connect(&notifications, SIGNAL(ActionInvoked(uint, QString)), this,
+                SLOT(slotActionInvoked(uint, QString)), Qt::AutoConnection);
+    } else {
+        qDebug() << "QDBusConnection::sessionBus().isConnected() failed";
+    }
+}
+
+void MainWindow::slotActionInvoked(uint id, QString action)
+{
+    Q_UNUSED(id)
+    if (action.compare(QLatin1String("ShowWindow"), Qt::CaseSensitive) != 0)
+        return;
+    showNormal();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,40 @@
+#include "window/pingsummary.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+namespace PingSummary {
+QString failureValue()
+{
+    return QStringLiteral("000/999/999/0");
+}
+
+QString fromOutput(const QByteArray &standardOutput)
+{
+    QTextStream stream(standardOutput, QIODevice::ReadOnly);
+    const QString text = stream.readAll();
+
+    // "rtt min/avg/max/mdev = 10.123/11.456/12.789/0.987 ms": four numbers and the blank before
+    // the unit.
+    static const QRegularExpression statistics(
+        QStringLiteral("\\d*\\.\\d*/\\d*\\.\\d*/\\d*\\.\\d*/\\d*\\.\\d* "));
+    const QString summary = statistics.match(text).captured(0).trimmed();
+    return summary.isEmpty() ? failureValue() : summary;
+}
+
+double average(const QString &summary)
+{
+    return summary.split(QLatin1Char('/')).value(1).toDouble();
+}
+
+int bestIndex(const QVector<double> &averages)
+{
+    int best = 0;
+    for (int i = 1; i < averages.size(); ++i) {
+        if (averages.at(best) > averages.at(i))
+            best = i;
+    }
+    return best;
+}
+} // namespace PingSummary

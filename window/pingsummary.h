@@ -1,0 +1,22 @@
+#ifndef PINGSUMMARY_H
+#define PINGSUMMARY_H
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace PingSummary {
+// Shown for a server whose output holds no reply-time statistics.
+QString failureValue();
+
+// "min/avg/max/mdev" from ping's statistics line, or the failure value.
+QString fromOutput(const QByteArray &standardOutput);
+
+// The average field of a summary; 0 when it is not a number.
+double average(const QString &summary);
+
+// Position of the lowest average; ties go to the lower position. 0 for an empty list.
+int bestIndex(const QVector<double> &averages);
+} // namespace PingSummary
+
+#endif // PINGSUMMARY_H

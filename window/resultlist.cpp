@@ -1,0 +1,31 @@
+#include "window/mainwindow.h"
+
+#include "list/multilistitem.h"
+#include "list/multilistview.h"
+
+void MainWindow::refreshList()
+{
+    // The view owns the rows it is given and frees the previous ones itself.
+    listItems.clear();
+    for (int i = 0; i < dnsCount; ++i)
+        listItems << new MultiListItem(dnsList.at(i), tr("待测试"));
+    listView->refreshItems(listItems);
+}
+
+void MainWindow::setItemResult(int index, const QString &text)
+{
+    auto *item = qobject_cast<MultiListItem *>(listItems.value(index));
+    if (!item)
+        return;
+    item->resultText = text;
+    listView->repaint();
+}
+
+void MainWindow::colorBestItem(bool useColor, const QColor &color)
+{
+    auto *item = qobject_cast<MultiListItem *>(listItems.value(bestIndex));
+    if (!item)
+        return;
+    item->setColor(useColor, color);
+    listView->repaint();
+}

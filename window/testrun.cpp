@@ -1,0 +1,158 @@
+#include "window/mainwindow.h"
+
+#include "network/childprocess.h"
+#include "network/networkutils.h"
+#include "window/mainwindowform.h"
+#include "window/pingsummary.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+// A ping that is still running after this long counts as unanswered.
+const int pingTimeLimitMs = 15000;
+} // namespace
+
+void MainWindow::resetTest()
+{
+    avgDelays.clear();
+    pingResults.clear();
+
+    delete networkUtils;
+    networkUtils = new NetworkUtils(nullptr);
+
+    // Take each process out of the list before it goes, so that nothing it triggers on its way
+    // out can see or change the list being walked.
+    const QVector<QProcess *> processes = std::exchange(processList, {});
+    for (QProcess *process : processes)
+        discardProcess(process);
+
+    nextIndex = 1;
+    dnsApplied = false;
+    bestDns.clear();
+    bestIndex = 0;
+    testing = false;
+}
+
+void MainWindow::startTest()
+{
+    if (testing)
+        return;
+    if (dnsList.isEmpty()) {
+        QMessageBox::warning(this, tr("错误"), tr("服务器列表为空，请先更新DNS列表。"),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+
+    resetTest();
+    refreshList();
+    testing = true;
+    colorBestItem(false, Qt::black);
+
+    const QStringList command { QStringLiteral("ping"),     QStringLiteral("-W"),
+                                QStringLiteral("1"),        QStringLiteral("-c"),
+                                QString::number(pingCount), QStringLiteral("--") };
+    testProgressBar->setValue(1);
+
+    lastConnection = connect(
+        this, &MainWindow::pingFinished, this, [this, command] { runNextPing(command); },
+        Qt::DirectConnection);
+    connectionList << lastConnection;
+
+    runPing(command, 0);
+}
+
+void MainWindow::runPing(QStringList command, int index)
+{
+    auto *process = new QProcess(this);
+    processList.insert(index, process);
+
+    const QString program = command.takeFirst();
+    command << dnsList.at(index);
+
+    lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                             process, [this, index] { processFinished(index); });
+    connectionList << lastConnection;
+
+    // Without this a ping that cannot be started would leave the run waiting for ever.
+    connect(
+        process, &QProcess::errorOccurred, process, [this, process](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            const QString reason = process->errorString();
+            abortTest();
+            QMetaObject::invokeMethod(
+                this,
+                [this, reason] {
+                    QMessageBox::warning(this, tr("错误"), tr("无法运行 ping 程序：%1").arg(reason),
+                                         QMessageBox::Ok, QMessageBox::NoButton);
+                },
+                Qt::QueuedConnection);
+        });
+    QTimer::singleShot(pingTimeLimitMs, process, [process] { process->kill(); });
+
+    process->start(program, command, QIODevice::ReadWrite);
+    qDebug() << program << command;
+}
+
+void MainWindow::processFinished(int index)
+{
+    parsePingOutput(index);
+    setItemResult(index, pingResults.at(index));
+    emit pingFinished();
+}
+
+void MainWindow::runNextPing(QStringList command)
+{
+    const int started = nextIndex;
+    nextIndex = started + 1;
+    if (started + 1 > dnsCount) {
+        finishTest();
+        return;
+    }
+    testProgressBar->setValue(started * pingCount);
+    runPing(command, started);
+}
+
+void MainWindow::finishTest()
+{
+    testProgressBar->setValue(dnsCount * pingCount);
+    setItemResult(dnsCount - 1, pingResults.at(dnsCount - 1));
+
+    avgDelays.clear();
+    for (const QString &summary : qAsConst(pingResults))
+        avgDelays << PingSummary::average(summary);
+    bestIndex = PingSummary::bestIndex(avgDelays);
+    bestDns = dnsList.at(bestIndex);
+
+    colorBestItem(true, Qt::red);
+    sendNotification(tr("Complete"), tr("The test has completed"));
+    disconnectRecorded();
+    testing = false;
+}
+
+void MainWindow::abortTest()
+{
+    disconnectRecorded();
+    testProgressBar->setValue(0);
+    testing = false;
+}
+
+void MainWindow::disconnectRecorded()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(connectionList)) {
+        lastConnection = connection;
+        QObject::disconnect(connection);
+    }
+}
+
+void MainWindow::parsePingOutput(int index)
+{
+    QProcess *process = processList.at(index);
+    pingResults.insert(index, PingSummary::fromOutput(process->readAllStandardOutput()));
+}
