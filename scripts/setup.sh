@@ -1,0 +1,28 @@
+#!/bin/bash
+# Installs what building, running and testing Veltrand need on Debian 12, and nothing when all of it
+# is there already. DTK comes without its Recommends: the dxcb platform plugin they pull in turns a
+# failed X connection into a crash.
+set -euo pipefail
+
+packages=(
+    # build
+    g++ make cmake pkg-config qtbase5-dev libdtkwidget-dev libdtkcore-dev
+    # run: Chinese text, the programs the tool drives, a session bus for its notification
+    fonts-wqy-microhei iputils-ping network-manager dbus dbus-daemon
+    # tests: virtual X server, namespaces, a small HTTP server
+    xvfb iproute2 util-linux python3
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
