@@ -1,9 +1,9 @@
 #!/bin/bash
 # Draws the program's pictures and overwrites them in resource/:
-#   icon/veltrand.svg            globe outline with "DNS" across it, transparent ground
-#   icon/veltrand.png            that icon at 50x50 (8-bit RGBA), used by the window
-#   icon/hicolor/*/apps/         the desktop icon at the theme sizes, plus the SVG
-#   image/DNS_exp.jpg            1234x529 diagram of how a name is resolved (baseline JFIF)
+#   icon/hicolor/scalable/apps/veltrand.svg   globe outline with "DNS" across it, transparent ground
+#   icon/hicolor/*/apps/veltrand.png           that icon at the sizes the icon theme expects
+#   icon/veltrand.png                          the icon at 50x50 (8-bit RGBA), used by the window
+#   image/DNS_exp.jpg                          1234x529 diagram of how a name is resolved (baseline JFIF)
 # Needs the Debian packages imagemagick, librsvg2-bin and fonts-wqy-microhei.
 set -euo pipefail
 
@@ -44,7 +44,6 @@ cat >"$SVG" <<'EOF'
   </g>
 </svg>
 EOF
-cp "$SVG" "$ICON/veltrand.svg"
 
 render() { rsvg-convert -f png -w "$1" -h "$1" -o "$2" "$SVG"; }
 render 50 "$ICON/veltrand.png"

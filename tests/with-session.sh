@@ -17,11 +17,11 @@ chmod 700 "$scratch/runtime"
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
+# One read for the whole wait: a read that times out mid-line keeps the digits it got, and the next
+# one would then return only the rest of the line.
 display=
-for _ in $(seq 100); do
-    read -r -t 0.1 -u "$displayfd" display && break || true
-done
-if [ -z "$display" ]; then
+read -r -t 10 -u "$displayfd" display || true
+if [[ ! $display =~ ^[0-9]+$ ]]; then
     echo "with-session: Xvfb did not start:" >&2
     cat "$scratch/xvfb.log" >&2
     exit 1

@@ -1,0 +1,28 @@
+#!/bin/bash
+# The launcher entry and the AppStream metadata pass the freedesktop validators without a warning,
+# and every screenshot the metadata names is a picture of this tree.
+#   desktop-files.sh SOURCE_DIR METAINFO SCREENSHOT_BASE_URL
+set -euo pipefail
+source_dir=$1
+metainfo=$2
+website=$3
+desktop=$source_dir/resource/desktop/net.veltrand.Veltrand.desktop
+status=0
+
+# desktop-file-validate exits 0 on warnings; hints are only suggestions.
+out=$(desktop-file-validate "$desktop" 2>&1) || status=1
+[ -n "$out" ] && echo "$out"
+grep -q -E 'error:|warning:' <<<"$out" && status=1
+
+appstreamcli validate --no-net --strict --pedantic "$metainfo" || status=1
+
+images=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
+[ -n "$images" ] || { echo "no screenshot in $metainfo"; status=1; }
+for url in $images; do
+    path=${url#"$website"}
+    if [ "$path" = "$url" ] || [ ! -f "$source_dir/$path" ]; then
+        echo "screenshot $url is not $website + a picture of this tree"
+        status=1
+    fi
+done
+exit "$status"
