@@ -19,3 +19,10 @@ MultiListView::MultiListView(QWidget *parent)
     // It has no useful size hint of its own; a window frozen to its hint would clip the columns.
     setMinimumSize(2 * sideColumnWidth + stretchColumnMinimum, 36 + 5 * 36);
 }
+
+MultiListView::~MultiListView()
+{
+    // The base view owns the rows it was given and frees them when they are replaced, but its own
+    // destructor forgets the last ones.
+    clearItems();
+}

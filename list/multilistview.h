@@ -8,6 +8,7 @@ class MultiListView : public Dtk::Widget::DSimpleListView
 {
 public:
     explicit MultiListView(QWidget *parent = nullptr);
+    ~MultiListView() override;
 };
 
 #endif // MULTILISTVIEW_H

@@ -2,6 +2,8 @@
 # Installs what building, running and testing Veltrand need on Debian 12, and nothing when all of it
 # is there already. DTK comes without its Recommends: the dxcb platform plugin they pull in turns a
 # failed X connection into a crash.
+#   --sanitize   also the runtimes of GCC's AddressSanitizer and UBSan (scripts/test.sh --sanitize)
+#   --fuzz       also clang with libFuzzer and llvm-symbolizer (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,16 @@ packages=(
     # and AppStream validators, lintian, a window finder (fakeroot: dpkg as a user)
     dpkg-dev file fakeroot desktop-file-utils appstream lintian x11-utils
 )
+for mode in "$@"; do
+    case $mode in
+        --sanitize) packages+=(libasan8 libubsan1) ;;
+        --fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
+        *)
+            echo "usage: $0 [--sanitize] [--fuzz]" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

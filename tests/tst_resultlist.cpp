@@ -1,11 +1,15 @@
 // Rows of the result list: what they paint, how they compare, and the window's row operations.
 #include "app/startup.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+
+#include <memory>
 
 class TestResultList : public QObject
 {
@@ -20,6 +24,7 @@ private slots:
     void sameAs();
     void rowOperationsSkipForeignRows();
     void listShowsColumnsAndRows();
+    void rowsDieWithTheView();
 };
 
 namespace {
@@ -243,6 +248,22 @@ void TestResultList::listShowsColumnsAndRows()
     QVERIFY2(inkedIn(QRect(300, 40, width - 600, 20)) > 0, "address of row 0");
     QVERIFY2(inkedIn(QRect(width - 300, 40, 300, 20)) > 0, "result of row 0");
     QCOMPARE(inkedIn(QRect(5, 40, 280, 200)), 0); // column 0 stays empty
+}
+
+void TestResultList::rowsDieWithTheView()
+{
+    // The view frees the rows that a refresh replaces, and the last ones when it goes.
+    std::unique_ptr<MultiListView> view(new MultiListView);
+    const QPointer<MultiListItem> replaced
+        = new MultiListItem(QStringLiteral("a"), QStringLiteral("b"));
+    view->refreshItems({ replaced.data() });
+    const QPointer<MultiListItem> last
+        = new MultiListItem(QStringLiteral("c"), QStringLiteral("d"));
+    view->refreshItems({ last.data() });
+    QVERIFY(replaced.isNull());
+    QVERIFY(!last.isNull());
+    view.reset();
+    QVERIFY(last.isNull());
 }
 
 VELTRAND_TEST_MAIN(TestResultList)

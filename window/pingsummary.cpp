@@ -25,7 +25,10 @@ QString fromOutput(const QByteArray &standardOutput)
 
 double average(const QString &summary)
 {
-    return summary.split(QLatin1Char('/')).value(1).toDouble();
+    // toDouble gives infinity, not 0, for a number too large for a double.
+    bool converted = false;
+    const double value = summary.split(QLatin1Char('/')).value(1).toDouble(&converted);
+    return converted ? value : 0;
 }
 
 int bestIndex(const QVector<double> &averages)

@@ -12,7 +12,7 @@ QString failureValue();
 // "min/avg/max/mdev" from ping's statistics line, or the failure value.
 QString fromOutput(const QByteArray &standardOutput);
 
-// The average field of a summary; 0 when it is not a number.
+// The average field of a summary; 0 when it is not a number or is out of a double's range.
 double average(const QString &summary);
 
 // Position of the lowest average; ties go to the lower position. 0 for an empty list.

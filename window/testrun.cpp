@@ -1,5 +1,6 @@
 #include "window/mainwindow.h"
 
+#include "app/keepuntilexit.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
@@ -25,6 +26,9 @@ void MainWindow::resetTest()
 
     delete networkUtils;
     networkUtils = new NetworkUtils(nullptr);
+    // The window's destructor leaves the last one alone, so that closing the window does not cut
+    // a reconfiguration short.
+    keepUntilExit(networkUtils);
 
     // Take each process out of the list before it goes, so that nothing it triggers on its way
     // out can see or change the list being walked.

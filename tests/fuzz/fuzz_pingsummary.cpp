@@ -1,0 +1,52 @@
+// PingSummary::fromOutput on any bytes: the summary is the failure value or four numbers, each of
+// digits around one decimal point, joined by "/"; its average reads as a finite number.
+#include "window/pingsummary.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+void require(bool holds, const char *property, const QString &summary)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "property broken: %s; summary \"%s\"\n", property,
+                 summary.toUtf8().constData());
+    std::abort();
+}
+
+// \d*\.\d* with ASCII digits, as the statistics line writes them.
+bool isNumber(const QString &field)
+{
+    int points = 0;
+    for (const QChar c : field) {
+        if (c == QLatin1Char('.'))
+            ++points;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return points == 1;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // A real copy, terminated like the bytes that QProcess hands over.
+    const QByteArray output(reinterpret_cast<const char *>(data), int(size));
+    const QString summary = PingSummary::fromOutput(output);
+
+    if (summary != PingSummary::failureValue()) {
+        const QStringList fields = summary.split(QLatin1Char('/'));
+        require(fields.size() == 4, "four fields", summary);
+        for (const QString &field : fields)
+            require(isNumber(field), "each field is digits around one point", summary);
+    }
+    require(std::isfinite(PingSummary::average(summary)), "finite average", summary);
+    return 0;
+}
