@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "list/multilistview.h"
+#include "network/childprocess.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <utility>
 
 bool dnsApplied = false;
 
@@ -55,6 +58,10 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // A ping still running would report its end into a window that is half gone.
+    const QVector<QProcess *> processes = std::exchange(processList, {});
+    for (QProcess *process : processes)
+        discardProcess(process);
     delete ui;
 }
 

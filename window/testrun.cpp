@@ -10,14 +10,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <utility>
-
-namespace {
-// A ping that is still running after this long counts as unanswered.
-const int pingTimeLimitMs = 15000;
-} // namespace
 
 void MainWindow::resetTest()
 {
@@ -35,6 +29,9 @@ void MainWindow::resetTest()
     const QVector<QProcess *> processes = std::exchange(processList, {});
     for (QProcess *process : processes)
         discardProcess(process);
+    // A run cut short here never reaches finishTest: its pingFinished handler must not drive the
+    // next run as a second chain.
+    disconnect(this, &MainWindow::pingFinished, this, nullptr);
 
     nextIndex = 1;
     dnsApplied = false;
@@ -98,7 +95,6 @@ void MainWindow::runPing(QStringList command, int index)
                 },
                 Qt::QueuedConnection);
         });
-    QTimer::singleShot(pingTimeLimitMs, process, [process] { process->kill(); });
 
     process->start(program, command, QIODevice::ReadWrite);
     qDebug() << program << command;

@@ -1,0 +1,347 @@
+// The completion notification: the Notify call as a strict service sees it, the action that
+// raises the window, and a run without a service or without a session bus.
+#include "list/multilistitem.h"
+#include "mainwindowprobe.h"
+#include "testmain.h"
+
+#include "debugcapture.h"
+#include "fakeprograms.h"
+#include "notificationservice.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TestNotification : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void serviceRefusesOtherSignatures_data();
+    void serviceRefusesOtherSignatures();
+    void notifyArguments();
+    void action_data();
+    void action();
+    void noService();
+    void noSessionBus();
+
+private:
+    std::unique_ptr<NotificationService> service;
+};
+
+namespace {
+const QString errorLine = QStringLiteral("D-Bus Error: \"");
+const QString disconnectedLine
+    = QStringLiteral("QDBusConnection::sessionBus().isConnected() failed");
+
+// Set in the copies of this program that the tests without a service or a bus start.
+bool inChild()
+{
+    return qEnvironmentVariableIsSet("VELTRAND_TEST_CHILD");
+}
+
+QString pingReply()
+{
+    return FakePrograms::printing("rtt min/avg/max/mdev = 1.5/2.5/3.5/0.5 ms\n");
+}
+
+QStringList notificationLines(const DebugCapture &debug)
+{
+    QStringList lines;
+    for (const QString &line : debug.lines())
+        if (line.startsWith(errorLine) || line == disconnectedLine)
+            lines << line;
+    return lines;
+}
+
+bool runToEnd(MainWindowProbe &probe)
+{
+    probe.ui()->start_Test_Btn->click();
+    return QTest::qWaitFor([&] { return !probe.testing(); }, 20000);
+}
+
+// A run that ends normally: every server measured, the best row red.
+void checkCompleted(MainWindowProbe &probe)
+{
+    QVERIFY(!probe.testing());
+    QCOMPARE(probe.nextIndex(), probe.dnsCount() + 1);
+    QCOMPARE(probe.bestDns(), probe.dnsList().first());
+    auto *best = qobject_cast<MultiListItem *>(probe.listItems().first());
+    QVERIFY(best->useColor);
+    QCOMPARE(best->textColor, QColor(Qt::red));
+}
+
+// Runs `function` of this program in a child process, under `wrapper` if one is given.
+void runChild(const QString &function, const QStringList &wrapper,
+              const QProcessEnvironment &changes)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELTRAND_TEST_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &key : changes.keys())
+        env.insert(key, changes.value(key));
+    QStringList command = wrapper;
+    command << QCoreApplication::applicationFilePath() << function;
+
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(command.takeFirst(), command);
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+}
+
+// A session bus with nothing on it and nothing to start on demand.
+const char emptyBusConfig[]
+    = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+      "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
+      "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+
+struct ZOrderCounter : QObject
+{
+    int raises = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return false;
+    }
+};
+} // namespace
+
+void TestNotification::initTestCase()
+{
+    if (inChild())
+        return;
+    service = std::make_unique<NotificationService>();
+    QVERIFY(service->isRegistered());
+}
+
+void TestNotification::cleanupTestCase()
+{
+    service.reset();
+}
+
+void TestNotification::serviceRefusesOtherSignatures_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QVariant>("value"); // invalid: the argument is left out
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("as the window sends") << 0 << QVariant(QStringLiteral("Veltrand")) << true;
+    QTest::newRow("signed replaces_id") << 1 << QVariant(int(0)) << false;
+    QTest::newRow("64-bit timeout") << 7 << QVariant(qint64(3000)) << false;
+    QTest::newRow("no hints") << 6 << QVariant() << false;
+}
+
+void TestNotification::serviceRefusesOtherSignatures()
+{
+    if (inChild())
+        QSKIP("needs the service");
+    QFETCH(int, position);
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    QList<QVariant> arguments { QStringLiteral("Veltrand"),
+                                QVariant::fromValue(uint(0)),
+                                QStringLiteral("veltrand"),
+                                QStringLiteral("s"),
+                                QStringLiteral("b"),
+                                QStringList(),
+                                QVariantMap(),
+                                int(3000) };
+    if (value.isValid())
+        arguments[position] = value;
+    else
+        arguments.removeAt(position);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    call.setArguments(arguments);
+    const int calls = service->calls().size();
+    const int refused = service->refusedCalls();
+
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    if (accepted) {
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(service->calls().size(), calls + 1);
+    } else {
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QCOMPARE(service->refusedCalls(), refused + 1);
+        QCOMPARE(service->calls().size(), calls);
+    }
+}
+
+void TestNotification::notifyArguments()
+{
+    if (inChild())
+        QSKIP("needs the service");
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"), pingReply());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DebugCapture debug;
+    const int before = service->calls().size();
+    const int refused = service->refusedCalls();
+
+    QVERIFY(runToEnd(probe));
+    checkCompleted(probe);
+    QCOMPARE(service->calls().size(), before + 1);
+    QCOMPARE(service->refusedCalls(), refused);
+    const NotificationService::Call call = service->calls().last();
+    QCOMPARE(call.appName, QStringLiteral("Veltrand"));
+    QCOMPARE(call.replacesId, 0u);
+    QCOMPARE(call.appIcon, QStringLiteral("veltrand"));
+    QCOMPARE(call.summary, QStringLiteral("Complete"));
+    QCOMPARE(call.body, QStringLiteral("The test has completed"));
+    QCOMPARE(call.actions, QStringList({ "ShowWindow", "Show Me" }));
+    QVERIFY(call.hints.isEmpty());
+    QCOMPARE(call.expireTimeout, 3000);
+    QVERIFY2(notificationLines(debug).isEmpty(), qPrintable(notificationLines(debug).join('\n')));
+}
+
+void TestNotification::action_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("start"); // minimised, maximised or covered
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("minimised") << "ShowWindow"
+                               << "minimised" << 1 << true;
+    QTest::newRow("maximised") << "ShowWindow"
+                               << "maximised" << 1 << true;
+    QTest::newRow("covered") << "ShowWindow"
+                             << "covered" << 1 << true;
+    QTest::newRow("after three runs") << "ShowWindow"
+                                      << "minimised" << 3 << true;
+    QTest::newRow("other case") << "showwindow"
+                                << "minimised" << 1 << false;
+    QTest::newRow("other key") << "default"
+                               << "maximised" << 1 << false;
+}
+
+void TestNotification::action()
+{
+    if (inChild())
+        QSKIP("needs the service");
+    QFETCH(QString, key);
+    QFETCH(QString, start);
+    QFETCH(int, runs);
+    QFETCH(bool, shows);
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"), pingReply());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < runs; ++i)
+        QVERIFY(runToEnd(probe));
+    const QRect normalGeometry = window.geometry();
+
+    QWidget cover;
+    if (start == QLatin1String("minimised")) {
+        window.showMinimized();
+    } else if (start == QLatin1String("maximised")) {
+        window.showMaximized();
+    } else {
+        cover.setGeometry(window.geometry());
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        cover.raise();
+        cover.activateWindow();
+        QTRY_COMPARE(QApplication::topLevelAt(window.geometry().center()), &cover);
+        QTRY_VERIFY(cover.isActiveWindow());
+    }
+    QTRY_VERIFY(!window.isActiveWindow());
+    const Qt::WindowStates state = window.windowState();
+
+    QDBusInterface watcher(QStringLiteral("org.freedesktop.Notifications"),
+                           QStringLiteral("/org/freedesktop/Notifications"),
+                           QStringLiteral("org.freedesktop.Notifications"));
+    QSignalSpy delivered(&watcher, SIGNAL(ActionInvoked(uint, QString)));
+    ZOrderCounter counter;
+    window.installEventFilter(&counter);
+    QVERIFY(service->invokeAction(uint(service->calls().size()), key));
+    QVERIFY(delivered.wait(5000));
+    QTest::qWait(100);
+
+    if (!shows) {
+        QCOMPARE(counter.raises, 0);
+        QCOMPARE(window.windowState(), state);
+        QVERIFY(!window.isActiveWindow());
+        return;
+    }
+    QCOMPARE(counter.raises, runs); // one subscription per notification sent
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+    QVERIFY(window.isVisible());
+    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_COMPARE(window.geometry(), normalGeometry);
+    QTRY_COMPARE(QApplication::topLevelAt(window.geometry().center()), &window);
+}
+
+void TestNotification::noService()
+{
+    if (!inChild()) {
+        FakePrograms fake;
+        fake.install(QStringLiteral("ping"), pingReply());
+        QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QByteArray(emptyBusConfig).replace("%1", QFile::encodeName(dir.path())));
+        config.close();
+        runChild(QStringLiteral("noService"),
+                 { QStringLiteral("dbus-run-session"),
+                   QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--") },
+                 {});
+        return;
+    }
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DebugCapture debug;
+    QVERIFY(runToEnd(probe));
+    checkCompleted(probe);
+    const QStringList lines = notificationLines(debug);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(errorLine), qPrintable(lines.first()));
+    QVERIFY2(lines.first().size() > errorLine.size() + 1, "the error message is missing");
+}
+
+void TestNotification::noSessionBus()
+{
+    if (!inChild()) {
+        FakePrograms fake;
+        fake.install(QStringLiteral("ping"), pingReply());
+        QProcessEnvironment changes;
+        changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + fake.directory()
+                           + QStringLiteral("/no-bus-here"));
+        runChild(QStringLiteral("noSessionBus"), {}, changes);
+        return;
+    }
+    QVERIFY(!QDBusConnection::sessionBus().isConnected());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DebugCapture debug;
+    QVERIFY(runToEnd(probe));
+    checkCompleted(probe);
+    const QStringList lines = notificationLines(debug);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().startsWith(errorLine), qPrintable(lines.first()));
+    QCOMPARE(lines.last(), disconnectedLine);
+}
+
+VELTRAND_TEST_MAIN(TestNotification)
+#include "tst_notification.moc"
