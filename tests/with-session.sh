@@ -17,10 +17,10 @@ chmod 700 "$scratch/runtime"
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
+# One read with one time limit: a read that times out keeps what it has read so far, and a loop of
+# short reads could swallow the number and see only the line end.
 display=
-for _ in $(seq 100); do
-    read -r -t 0.1 -u "$displayfd" display && break || true
-done
+read -r -t 10 -u "$displayfd" display || true
 if [ -z "$display" ]; then
     echo "with-session: Xvfb did not start:" >&2
     cat "$scratch/xvfb.log" >&2
