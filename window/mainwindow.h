@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
+class ListReplyGuard;
 class MultiListView;
 class NetworkUtils;
 class QNetworkAccessManager;
@@ -56,6 +57,9 @@ private:
     void setItemResult(int index, const QString &text);
     void loadInterfaces();
     void sendNotification(const QString &summary, const QString &body);
+    void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
+
+    static int listTimeLimitMs; // how long a list download may take; tests shorten it
 
     MainWindowForm *ui;
     int pingCount = 0;

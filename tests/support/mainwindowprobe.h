@@ -54,6 +54,7 @@ public:
     void refreshList() { w.refreshList(); }
     void resetTest() { w.resetTest(); }
     void startTest() { w.startTest(); }
+    static void setListTimeLimit(int ms) { MainWindow::listTimeLimitMs = ms; }
 
 private:
     MainWindow &w;

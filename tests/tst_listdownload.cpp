@@ -1,0 +1,408 @@
+// The server list download against a list server of the test's own on 127.0.0.1:8080.
+#include "testmain.h"
+
+#include "debugcapture.h"
+#include "fakeprograms.h"
+#include "list/multilistitem.h"
+#include "listserver.h"
+#include "mainwindowprobe.h"
+#include "messageboxanswerer.h"
+#include "window/listreplyguard.h"
+
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+class TestListDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void clickSendsOneRequest();
+    void replacesList_data();
+    void replacesList();
+    void refusesFailedDownload_data();
+    void refusesFailedDownload();
+    void pressDuringRunIsIgnored();
+    void runEndingBeforeDataCutsHandlers();
+    void lastArrivalWins();
+    void listArrivingDuringRunEndsIt();
+    void runOverDownloadedList();
+};
+
+namespace {
+const QStringList builtIn { "114.114.114.114", "114.114.115.115", "223.5.5.5", "223.6.6.6",
+                            "112.124.47.27" };
+
+// Each row as "address|result".
+QStringList rows(const MainWindowProbe &probe)
+{
+    QStringList texts;
+    for (Dtk::Widget::DSimpleListItem *item : probe.listItems()) {
+        auto *row = qobject_cast<MultiListItem *>(item);
+        texts << (row ? row->dnsAddress + QLatin1Char('|') + row->resultText : QString());
+    }
+    return texts;
+}
+
+QStringList untested(const QStringList &entries)
+{
+    QStringList texts;
+    for (const QString &entry : entries)
+        texts << entry + QStringLiteral("|待测试");
+    return texts;
+}
+
+QList<QNetworkReply *> replies(const MainWindowProbe &probe)
+{
+    return probe.networkManager()->findChildren<QNetworkReply *>();
+}
+
+QStringList listLines(const DebugCapture &debug)
+{
+    return debug.lines().filter(QRegularExpression(QStringLiteral("^\\(")));
+}
+
+QStringList pingArguments(const QString &entry)
+{
+    return { "-W", "1", "-c", "3", "--", entry };
+}
+
+QByteArray okAnswer(const QByteArray &body)
+{
+    return ListServer::head("200 OK", body.size()) + body;
+}
+} // namespace
+
+void TestListDownload::initTestCase()
+{
+    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
+    // Every request must reach the server on loopback, never a proxy.
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+        qunsetenv(name);
+}
+
+void TestListDownload::cleanup()
+{
+    MainWindowProbe::setListTimeLimit(ListReplyGuard::defaultTimeLimitMs);
+}
+
+void TestListDownload::clickSendsOneRequest()
+{
+    ListServer server; // answers nothing: both requests are still pending when the window goes
+    QVERIFY(server.listen());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(probe.ui()->next_Intro_Btn, Qt::LeftButton);
+
+    QTest::mouseClick(probe.ui()->update_DNS_List, Qt::LeftButton);
+    QCOMPARE(probe.connectionList().size(), 2);
+    QNetworkAccessManager *first = probe.networkManager();
+    QVERIFY(first);
+    QCOMPARE(first->parent(), &window);
+    QTRY_COMPARE(server.requests().size(), 1);
+    const QByteArray head = server.requests().first();
+    QVERIFY2(head.startsWith("GET /DNSList HTTP/1.1\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nHost: 127.0.0.1:8080\r\n"), head.constData());
+
+    QTest::mouseClick(probe.ui()->update_DNS_List, Qt::LeftButton);
+    QCOMPARE(probe.connectionList().size(), 4);
+    QVERIFY(probe.networkManager() && probe.networkManager() != first);
+    QCOMPARE(first->parent(), &window);
+    QTRY_COMPARE(server.requests().size(), 2);
+    QTest::qWait(200);
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(probe.dnsList(), builtIn);
+}
+
+void TestListDownload::replacesList_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("debugLine");
+
+    QTest::newRow("repeats and empty lines")
+        << QByteArrayList { "223.5.5.5\n223.6.6.6\n223.5.5.5\n\n" }
+        << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))";
+    QTest::newRow("carriage returns kept")
+        << QByteArrayList { "223.5.5.5\r\n223.6.6.6\r\n" }
+        << QStringList { "223.5.5.5\r", "223.6.6.6\r" } << R"(("223.5.5.5\r", "223.6.6.6\r"))";
+    QTest::newRow("leading blank kept")
+        << QByteArrayList { " 223.5.5.5\n223.5.5.5\n" } << QStringList { " 223.5.5.5", "223.5.5.5" }
+        << R"((" 223.5.5.5", "223.5.5.5"))";
+    QTest::newRow("NUL ends the list") << QByteArrayList { QByteArray("223.5.5.5\n\0"
+                                                                      "223.6.6.6\n",
+                                                                      21) }
+                                       << QStringList { "223.5.5.5" } << R"(("223.5.5.5"))";
+    // Each piece ends in the middle of an address; only the whole body gives the list.
+    QTest::newRow("in pieces with pauses")
+        << QByteArrayList { "223.5.5.5\n22", "3.6.6.6\n114.1", "14.114.114\n" }
+        << QStringList { "223.5.5.5", "223.6.6.6", "114.114.114.114" }
+        << R"(("223.5.5.5", "223.6.6.6", "114.114.114.114"))";
+}
+
+void TestListDownload::replacesList()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, debugLine);
+
+    ListServer server;
+    QVERIFY(server.listen());
+    ListServer::Answer answer;
+    answer.pieces << ListServer::Piece { 0, ListServer::head("200 OK", pieces.join().size()) };
+    for (const QByteArray &piece : qAsConst(pieces))
+        answer.pieces << ListServer::Piece { 200, piece };
+    server.enqueue(answer);
+
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DebugCapture debug;
+    probe.testProgressBar()->setValue(7);
+
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(probe.dnsList(), entries);
+    QCOMPARE(probe.dnsCount(), entries.size());
+    QCOMPARE(probe.processList(), QVector<QProcess *>(entries.size(), nullptr));
+    QCOMPARE(probe.testProgressBar()->value(), 0);
+    QCOMPARE(probe.testProgressBar()->maximum(), entries.size() * 3);
+    QCOMPARE(rows(probe), untested(entries));
+    QVERIFY(!probe.testing());
+    QCOMPARE(listLines(debug), QStringList { debugLine });
+    QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
+    QTRY_VERIFY(replies(probe).isEmpty());
+}
+
+void TestListDownload::refusesFailedDownload_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QByteArrayList>("pieces"); // the first at once, the others after `pauseMs`
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<bool>("hang");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("maxPiecesSent");
+
+    const QByteArray list = "127.0.0.1\n";
+    const QByteArray big = list.repeated(2 * 1024 * 1024 / list.size());
+    QByteArrayList stream { ListServer::head("200 OK", -1) };
+    for (int i = 0; i < 64; ++i)
+        stream << list.repeated(256 * 1024 / list.size());
+
+    QTest::newRow("404 with a body")
+        << true << QByteArrayList { ListServer::head("404 Not Found", list.size()) + list } << 0
+        << false << "列表服务器回答 HTTP 状态 404" << -1;
+    QTest::newRow("nothing listening")
+        << false << QByteArrayList() << 0 << false << "网络错误：Connection refused" << -1;
+    QTest::newRow("closed in the middle")
+        << true << QByteArrayList { ListServer::head("200 OK", 100) + "127.0.0.1\n12" } << 0
+        << false << "网络错误：" << -1;
+    QTest::newRow("no answer") << true << QByteArrayList() << 0 << true
+                               << "列表服务器在 2 秒内没有送完列表" << -1;
+    QTest::newRow("too large, declared")
+        << true << QByteArrayList { ListServer::head("200 OK", big.size()) + big } << 0 << false
+        << "列表大于 1 MiB" << -1;
+    // Refused while the server is still sending: the body is never held whole.
+    QTest::newRow("too large, streamed") << true << stream << 20 << false << "列表大于 1 MiB" << 32;
+    QTest::newRow("no entry") << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
+                              << "列表中没有服务器地址" << -1;
+}
+
+void TestListDownload::refusesFailedDownload()
+{
+    QFETCH(bool, listening);
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(int, pauseMs);
+    QFETCH(bool, hang);
+    QFETCH(QString, reason);
+    QFETCH(int, maxPiecesSent);
+
+    MainWindowProbe::setListTimeLimit(2000);
+    ListServer server;
+    if (listening)
+        QVERIFY(server.listen());
+    ListServer::Answer answer { {}, hang };
+    for (const QByteArray &piece : qAsConst(pieces))
+        answer.pieces << ListServer::Piece { answer.pieces.isEmpty() ? 0 : pauseMs, piece };
+    server.enqueue(answer);
+
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DebugCapture debug;
+    MessageBoxAnswerer boxes;
+    probe.testProgressBar()->setValue(7);
+    const auto items = probe.listItems();
+
+    QElapsedTimer clock;
+    clock.start();
+    probe.ui()->update_DNS_List->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    const qint64 elapsed = clock.elapsed();
+
+    const MessageBoxAnswerer::Seen box = boxes.seen().first();
+    QCOMPARE(box.parent.data(), &window);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, QStringLiteral("错误"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("无法更新DNS列表：") + reason),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QStringLiteral("。当前列表保持不变。")), qPrintable(box.text));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QCOMPARE(probe.dnsList(), builtIn);
+    QCOMPARE(probe.dnsCount(), 5);
+    QCOMPARE(probe.listItems(), items);
+    QCOMPARE(rows(probe), untested(builtIn));
+    QCOMPARE(probe.testProgressBar()->value(), 7);
+    QCOMPARE(probe.testProgressBar()->maximum(), 15);
+    QVERIFY(listLines(debug).isEmpty());
+    QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
+    QTRY_VERIFY(replies(probe).isEmpty());
+
+    if (hang)
+        QVERIFY2(elapsed >= 1800 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+    if (maxPiecesSent >= 0)
+        QVERIFY2(server.piecesSent() <= maxPiecesSent,
+                 qPrintable(QString::number(server.piecesSent())));
+    QTest::qWait(50);
+    QCOMPARE(boxes.seen().size(), 1);
+}
+
+void TestListDownload::pressDuringRunIsIgnored()
+{
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 1));
+    ListServer server;
+    QVERIFY(server.listen());
+    server.enqueue(ListServer::ok("127.0.0.2\n"));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList({ "127.0.0.9" });
+
+    probe.ui()->start_Test_Btn->click();
+    QVERIFY(probe.testing());
+    const int connections = probe.connectionList().size();
+    probe.ui()->update_DNS_List->click();
+    QVERIFY(!probe.networkManager());
+    QCOMPARE(probe.connectionList().size(), connections);
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QCOMPARE(server.requests().size(), 0);
+    QCOMPARE(probe.dnsList(), QStringList { "127.0.0.9" });
+}
+
+void TestListDownload::runEndingBeforeDataCutsHandlers()
+{
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing(""));
+    ListServer server;
+    QVERIFY(server.listen());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DebugCapture debug;
+    MessageBoxAnswerer boxes;
+
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(server.requests().size(), 1);
+    probe.ui()->start_Test_Btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QCOMPARE(fakes.calls(QStringLiteral("ping")).size(), 5);
+
+    QSignalSpy arrived(probe.networkManager(), &QNetworkAccessManager::finished);
+    server.answerHanging(okAnswer("127.0.0.2\n"));
+    QVERIFY(arrived.wait());
+    QTest::qWait(50);
+    QCOMPARE(probe.dnsList(), builtIn);
+    QCOMPARE(probe.dnsCount(), 5);
+    QVERIFY(listLines(debug).isEmpty());
+    QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 0);
+    QVERIFY(boxes.seen().isEmpty());
+    QCOMPARE(replies(probe).size(), 1); // released with its manager, when the window goes
+}
+
+void TestListDownload::lastArrivalWins()
+{
+    ListServer server;
+    QVERIFY(server.listen());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DebugCapture debug;
+
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(server.requests().size(), 1);
+    server.enqueue(ListServer::ok("127.0.0.22\n"));
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(probe.dnsList(), QStringList { "127.0.0.22" });
+
+    server.answerHanging(okAnswer("127.0.0.21\n127.0.0.23\n"));
+    QTRY_COMPARE(probe.dnsList(), QStringList({ "127.0.0.21", "127.0.0.23" }));
+    QCOMPARE(probe.dnsCount(), 2);
+    QCOMPARE(rows(probe), untested(probe.dnsList()));
+    QCOMPARE(listLines(debug),
+             QStringList({ R"(("127.0.0.22"))", R"(("127.0.0.21", "127.0.0.23"))" }));
+    QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 2);
+    QCOMPARE(window.findChildren<QNetworkAccessManager *>().size(), 2);
+}
+
+void TestListDownload::listArrivingDuringRunEndsIt()
+{
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 3));
+    ListServer server;
+    QVERIFY(server.listen());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList({ "127.0.0.9" });
+
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(server.requests().size(), 1);
+    probe.ui()->start_Test_Btn->click();
+    QVERIFY(probe.testing());
+    QTRY_COMPARE(fakes.events().size(), 1); // the ping is running
+    server.answerHanging(okAnswer("127.0.0.31\n127.0.0.32\n"));
+    const QStringList entries { "127.0.0.31", "127.0.0.32" };
+    QTRY_COMPARE(probe.dnsList(), entries);
+    QVERIFY(!probe.testing());
+    QCOMPARE(probe.processList(), QVector<QProcess *>(2, nullptr));
+    QCOMPARE(probe.testProgressBar()->value(), 0);
+    QCOMPARE(probe.testProgressBar()->maximum(), 6);
+
+    // The next run goes over the new list once: nothing of the ended run drives it.
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing(""));
+    QSignalSpy pinged(&window, &MainWindow::pingFinished);
+    probe.ui()->start_Test_Btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QTest::qWait(100);
+    QCOMPARE(pinged.count(), 2);
+    QCOMPARE(fakes.calls(QStringLiteral("ping")).mid(1),
+             QList<QStringList>({ pingArguments(entries.at(0)), pingArguments(entries.at(1)) }));
+    QCOMPARE(probe.nextIndex(), 3);
+}
+
+void TestListDownload::runOverDownloadedList()
+{
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing(""));
+    ListServer server;
+    QVERIFY(server.listen());
+    server.enqueue(ListServer::ok("127.0.0.41\n 127.0.0.42\n-v\n"));
+    MainWindow window;
+    MainWindowProbe probe(window);
+
+    probe.ui()->update_DNS_List->click();
+    const QStringList entries { "127.0.0.41", " 127.0.0.42", "-v" };
+    QTRY_COMPARE(probe.dnsList(), entries);
+    probe.ui()->start_Test_Btn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QCOMPARE(fakes.calls(QStringLiteral("ping")),
+             QList<QStringList>({ pingArguments(entries.at(0)), pingArguments(entries.at(1)),
+                                  pingArguments(entries.at(2)) }));
+    QCOMPARE(probe.testProgressBar()->value(), 9);
+    QVERIFY(entries.contains(probe.bestDns()));
+}
+
+VELTRAND_TEST_MAIN(TestListDownload)
+#include "tst_listdownload.moc"

@@ -1,0 +1,38 @@
+#ifndef LISTREPLYGUARD_H
+#define LISTREPLYGUARD_H
+
+#include <QMetaObject>
+#include <QObject>
+
+class QNetworkReply;
+
+// Lives as a child of one list reply. Ends the reply when it runs longer than its time limit or
+// its body grows past the size a list may have, and remembers why; holds the window's handler
+// connection for this reply, so that the handler can cut exactly its own.
+class ListReplyGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Refusal { None, TimedOut, TooLarge };
+    static constexpr int defaultTimeLimitMs = 15000;
+    static constexpr qint64 sizeLimit = 1024 * 1024;
+
+    ListReplyGuard(QNetworkReply *reply, int timeLimitMs);
+
+    Refusal refusal() const { return why; }
+    int timeLimitMs() const { return limitMs; }
+    QMetaObject::Connection handler() const { return handlerConnection; }
+    void setHandler(const QMetaObject::Connection &connection) { handlerConnection = connection; }
+
+private:
+    void checkSize();
+    void refuse(Refusal reason);
+
+    QNetworkReply *reply;
+    int limitMs;
+    Refusal why = Refusal::None;
+    QMetaObject::Connection handlerConnection;
+};
+
+#endif // LISTREPLYGUARD_H
