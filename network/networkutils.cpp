@@ -1,12 +1,27 @@
 #include "network/networkutils.h"
 
+#include "network/childprocess.h"
+
 #include <QDebug>
-#include <QHostAddress>
 #include <QNetworkInterface>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+const char clientProgram[] = "nmcli";
+} // namespace
 
 NetworkUtils::NetworkUtils(QObject *parent)
     : QObject(parent)
 {
+}
+
+NetworkUtils::~NetworkUtils()
+{
+    const QList<QProcess *> processes
+        = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes)
+        discardProcess(process);
 }
 
 QStringList NetworkUtils::getInterfaces()
@@ -27,4 +42,80 @@ QStringList NetworkUtils::getInterfaces()
         }
     }
     return result;
+}
+
+void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
+{
+    QProcess *modification
+        = client({ QStringLiteral("con"), QStringLiteral("mod"), uuid, QStringLiteral("ipv4.dns"),
+                   dns.toString(), QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") });
+    // A profile that was not changed is not reactivated.
+    connect(modification, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), modification,
+            [this, modification, uuid](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::CrashExit)
+                    reportFailure(modification, modification->errorString());
+                else if (exitCode != 0)
+                    reportFailure(modification, QStringLiteral("exit code %1").arg(exitCode));
+                else
+                    reactivate(uuid);
+            });
+    modification->start(QIODevice::ReadWrite);
+}
+
+bool NetworkUtils::isChanging() const
+{
+    const QList<QProcess *> processes
+        = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QProcess *process : processes) {
+        if (process->state() != QProcess::NotRunning)
+            return true;
+    }
+    return false;
+}
+
+QProcess *NetworkUtils::client(const QStringList &arguments)
+{
+    auto *process = new QProcess(this);
+    process->setProgram(QLatin1String(clientProgram));
+    process->setArguments(arguments);
+    connect(process, &QProcess::errorOccurred, process,
+            [this, process](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    reportFailure(process, process->errorString());
+            });
+    return process;
+}
+
+void NetworkUtils::reactivate(const QString &uuid)
+{
+    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid });
+    connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
+            [this, reactivation](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::CrashExit) {
+                    reportFailure(reactivation, reactivation->errorString());
+                    return;
+                }
+                qDebug() << exitCode;
+                if (exitCode != 0) {
+                    reportFailure(reactivation, QStringLiteral("exit code %1").arg(exitCode));
+                    return;
+                }
+                // Both outcomes are reported from the event loop, not from inside a process's
+                // signal: the window answers with a modal box, during which a reset may delete
+                // this instance together with its processes.
+                QTimer::singleShot(0, this, [this] { emit restartSuccessed(); });
+            });
+    reactivation->start(QIODevice::ReadWrite);
+}
+
+void NetworkUtils::reportFailure(QProcess *process, const QString &detail)
+{
+    // "nmcli con mod: exit code 2: Error: ...", with what the client wrote to standard error.
+    QString reason = QStringLiteral("%1 %2: %3")
+                         .arg(process->program(),
+                              process->arguments().mid(0, 2).join(QLatin1Char(' ')), detail);
+    const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+    if (!said.isEmpty())
+        reason += QStringLiteral(": ") + said;
+    QTimer::singleShot(0, this, [this, reason] { emit changeFailed(reason); });
 }

@@ -12,7 +12,7 @@ packages=(
     # run: Chinese text, the programs the tool drives, a session bus for its notification
     fonts-wqy-microhei iputils-ping network-manager dbus dbus-daemon
     # tests: virtual X server, namespaces, a small HTTP server
-    xvfb iproute2 util-linux python3
+    xvfb iproute2 util-linux mount python3
     # the Debian package (scripts/package.sh) and its checks: dpkg-shlibdeps, the desktop file
     # and AppStream validators, lintian, a window finder (fakeroot: dpkg as a user)
     dpkg-dev file fakeroot desktop-file-utils appstream lintian x11-utils

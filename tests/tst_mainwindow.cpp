@@ -360,10 +360,14 @@ void TestMainWindow::metaObjects()
     const QMetaObject &utils = NetworkUtils::staticMetaObject;
     QCOMPARE(utils.className(), "NetworkUtils");
     QCOMPARE(utils.superClass(), &QObject::staticMetaObject);
-    QCOMPARE(utils.methodCount() - utils.methodOffset(), 1);
+    // restartSuccessed first, then the one failure report.
+    QCOMPARE(utils.methodCount() - utils.methodOffset(), 2);
     QCOMPARE(utils.method(utils.methodOffset()).methodSignature(),
              QByteArray("restartSuccessed()"));
     QCOMPARE(utils.method(utils.methodOffset()).methodType(), QMetaMethod::Signal);
+    QCOMPARE(utils.method(utils.methodOffset() + 1).methodSignature(),
+             QByteArray("changeFailed(QString)"));
+    QCOMPARE(utils.method(utils.methodOffset() + 1).methodType(), QMetaMethod::Signal);
     QCOMPARE(utils.propertyCount(), utils.propertyOffset());
     QCOMPARE(utils.enumeratorCount(), utils.enumeratorOffset());
     QCOMPARE(utils.classInfoCount(), utils.classInfoOffset());

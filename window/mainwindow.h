@@ -56,6 +56,9 @@ private:
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
     void loadInterfaces();
+    void lookupFinished(QProcess *process, const QString &device);
+    bool applyUnderWay() const;
+    void showUuidWarning();
     void sendNotification(const QString &summary, const QString &body);
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 

@@ -49,6 +49,14 @@ public:
         w.refreshList();
     }
     void setBestIndex(int index) { w.bestIndex = index; }
+    void setTesting(bool value) { w.testing = value; }
+    // The state a finished run leaves: `summary` for the best server `dns`.
+    void setFinishedRun(const QString &dns, const QString &summary)
+    {
+        w.pingResults = { summary };
+        w.bestIndex = 0;
+        w.bestDns = dns;
+    }
     void setItemResult(int index, const QString &text) { w.setItemResult(index, text); }
     void colorBestItem(bool useColor, const QColor &color) { w.colorBestItem(useColor, color); }
     void refreshList() { w.refreshList(); }

@@ -37,6 +37,8 @@ void MessageBoxAnswerer::poll()
         answer = seen.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
     seen.pressed = answer;
     boxes << seen;
+    if (inspector)
+        inspector(seen);
     if (QAbstractButton *button = box->button(answer))
         button->click();
     else

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 // Watches for modal message boxes while it lives, records what each one showed and presses a
 // button in it: the next queued answer, or else the box's escape/Ok button.
 class MessageBoxAnswerer : public QObject
@@ -26,6 +28,8 @@ public:
     MessageBoxAnswerer();
 
     void answerWith(QMessageBox::StandardButton button) { answers << button; }
+    // Called for each box while it is still open, just before it is answered.
+    void whileOpen(std::function<void(const Seen &)> inspect) { inspector = std::move(inspect); }
     const QList<Seen> &seen() const { return boxes; }
     void clear() { boxes.clear(); }
     // Waits until `count` boxes have been answered.
@@ -37,6 +41,7 @@ private:
     QTimer timer;
     QList<QMessageBox::StandardButton> answers;
     QList<Seen> boxes;
+    std::function<void(const Seen &)> inspector;
 };
 
 #endif // MESSAGEBOXANSWERER_H

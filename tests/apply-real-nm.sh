@@ -1,0 +1,36 @@
+#!/bin/bash
+# Runs the apply flow test against a real NetworkManager, inside a sandbox of its own
+# (nm-sandbox/nm-sandbox.sh) that can neither see nor change this machine's network. Exits 77
+# only where the sandbox cannot run here.
+set -euo pipefail
+test_binary=$(realpath -e -- "$1")
+here=$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")
+sandbox=$here/nm-sandbox/nm-sandbox.sh
+readonly ifname=vapply0
+
+status=0
+"$sandbox" check || status=$?
+if ((status == 77)); then
+    echo "SKIP: no NetworkManager sandbox can run here (reason above)"
+    exit 77
+elif ((status != 0)); then
+    exit "$status"
+fi
+
+dir=$(mktemp -d)
+scratch=$(mktemp -d)
+cleanup() {
+    "$sandbox" stop "$dir" || true
+    rm -rf -- "$dir" "$scratch"
+}
+trap cleanup EXIT
+
+"$sandbox" start "$dir" "$ifname"
+mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+cd "$scratch"
+"$sandbox" exec "$dir" -- env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
+    QT_QPA_PLATFORM=offscreen LC_ALL=C HOME="$scratch/home" TMPDIR="$scratch/tmp" \
+    XDG_RUNTIME_DIR="$scratch/runtime" \
+    VELTRAND_SANDBOX_IFNAME="$ifname" VELTRAND_SANDBOX_UUID="$(cat "$dir/uuid")" \
+    "$test_binary"

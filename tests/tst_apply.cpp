@@ -1,0 +1,572 @@
+// The apply button: its guards, the profile lookup through the real shell and grep, and the
+// reconfiguration, against a fake nmcli. PATH holds only the fakes and a few tools, so the
+// machine's own nmcli can never be reached from here.
+#include "debugcapture.h"
+#include "fakeprograms.h"
+#include "mainwindowprobe.h"
+#include "messageboxanswerer.h"
+#include "testmain.h"
+#include "window/pingsummary.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <memory>
+
+class TestApply : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void guards_data();
+    void guards();
+    void confirmationDeclined();
+    void confirmedApply();
+    void reconfigurationFails_data();
+    void reconfigurationFails();
+    void lookup_data();
+    void lookup();
+    void injectedNamesAreOnlySearched_data();
+    void injectedNamesAreOnlySearched();
+    void overlappingPresses_data();
+    void overlappingPresses();
+    void retryAfterFailureShowsOneSuccess();
+    void resetMidway_data();
+    void resetMidway();
+    void windowClosedMidway_data();
+    void windowClosedMidway();
+};
+
+namespace {
+const char wiredUuid[] = "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d";
+// Only ever written into a fake profile here; nothing is sent to it.
+const char bestServer[] = "114.114.114.114";
+const char answered[] = "10.123/11.456/12.789/0.987";
+const char uuidWarning[] = "warning | centralWidget | 错误 | "
+                           "无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok";
+const char confirmation[] = "warning | window | 警告 | 将重启网络以生效，确认？ | Yes No | Yes";
+const char success[] = "information | window | 成功 | 重启成功 | Ok | Ok";
+const char busy[] = "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
+
+// What `nmcli con show` lists on a machine with veth0 and eth0.100 besides eth0.
+QByteArray machineListing()
+{
+    return "NAME     UUID                                  TYPE      DEVICE   \n"
+           "veth     7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  ethernet  veth0    \n"
+           "vlan     a1b2c3d4-3333-4c5d-9e6f-7a8b9c0d1e2f  vlan      eth0.100 \n"
+           "wired    0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0     \n"
+           "spare    c0ffee00-4444-4d5e-8f70-8b9c0d1e2f30  ethernet  --       \n";
+}
+
+QStringList modification(const QString &uuid = QLatin1String(wiredUuid))
+{
+    return { "con", "mod", uuid, "ipv4.dns", bestServer, "ipv4.ignore-auto-dns", "yes" };
+}
+
+const QStringList listingCall { "con", "show" };
+const QStringList reactivation { "con", "up", wiredUuid };
+
+QString buttonNames(QMessageBox::StandardButtons buttons)
+{
+    QStringList names;
+    if (buttons.testFlag(QMessageBox::Ok))
+        names << "Ok";
+    if (buttons.testFlag(QMessageBox::Yes))
+        names << "Yes";
+    if (buttons.testFlag(QMessageBox::No))
+        names << "No";
+    return names.isEmpty() ? QStringLiteral("NoButton") : names.join(' ');
+}
+
+// A window with fake programs first on PATH and an answerer for its boxes.
+struct Bench
+{
+    Bench()
+    {
+        // The lookup's shell, the fakes' own commands and the ones an injected name would run.
+        const QStringList tools { "grep", "dirname", "cat", "sleep", "rm", "touch" };
+        for (const QString &tool : tools) {
+            const QString path = QStandardPaths::findExecutable(tool);
+            QVERIFY2(!path.isEmpty(), qPrintable(tool));
+            QVERIFY(QFile::link(path, QDir(toolDir.path()).filePath(tool)));
+        }
+        qputenv("PATH", QFile::encodeName(fakes.directory() + ':' + toolDir.path()));
+        window = std::make_unique<MainWindow>();
+        probe = std::make_unique<MainWindowProbe>(*window);
+        setInterface("eth0:192.0.2.5");
+        probe->setFinishedRun(bestServer, answered);
+    }
+
+    // A fake nmcli whose listing prints `listing`, and whose modification and reactivation run
+    // the shell bodies given.
+    void installNmcli(const QString &modBody = QStringLiteral("exit 0"),
+                      const QString &upBody = QStringLiteral("exit 0"),
+                      const QString &showBody = QStringLiteral("cat \"$here/listing\""),
+                      const QByteArray &listing = machineListing())
+    {
+        QFile file(QDir(fakes.directory()).filePath("listing"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(listing);
+        file.close();
+        fakes.install("nmcli",
+                      QStringLiteral("case \"$1 $2\" in\n"
+                                     "'con show') %1 ;;\n"
+                                     "'con mod') %2 ;;\n"
+                                     "'con up') %3 ;;\n"
+                                     "*) exit 99 ;;\n"
+                                     "esac")
+                          .arg(showBody, modBody, upBody));
+    }
+
+    void setInterface(const QString &entry)
+    {
+        QComboBox *box = probe->ui()->comboBox_hw;
+        box->clear();
+        if (!entry.isNull())
+            box->addItem(entry);
+    }
+
+    void apply() { probe->ui()->set_Result_Btn->click(); }
+    QList<QStringList> nmcliCalls() const { return fakes.calls("nmcli"); }
+    bool waitForCalls(int count) const
+    {
+        return QTest::qWaitFor([&] { return nmcliCalls().size() >= count; }, 10000);
+    }
+
+    // "icon | parent | title | text | buttons | default button" of box `index`. The default is
+    // the one the box shows: given none, QMessageBox makes its accepting button the default.
+    QString box(int index) const
+    {
+        const MessageBoxAnswerer::Seen seen = answerer.seen().value(index);
+        const QString icon = seen.icon == QMessageBox::Warning ? "warning"
+            : seen.icon == QMessageBox::Information            ? "information"
+                                                               : "other";
+        const QString parent = seen.parent == window.get() ? "window"
+            : seen.parent == probe->ui()->centralWidget    ? "centralWidget"
+                                                           : "other";
+        return QStringList { icon,
+                             parent,
+                             seen.title,
+                             seen.text,
+                             buttonNames(seen.buttons),
+                             buttonNames(seen.defaultButton) }
+            .join(" | ");
+    }
+    QStringList boxes() const
+    {
+        QStringList all;
+        for (int i = 0; i < answerer.seen().size(); ++i)
+            all << box(i);
+        return all;
+    }
+
+    FakePrograms fakes;
+    QTemporaryDir toolDir;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowProbe> probe;
+    MessageBoxAnswerer answerer;
+};
+
+enum class Before { FirstRun, LaterRun, NoRun, Applied, NoAnswer, NoAddress };
+} // namespace
+
+Q_DECLARE_METATYPE(Before)
+
+void TestApply::guards_data()
+{
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<QString>("expected");
+
+    const QString duringRun = "warning | centralWidget | 错误 | 请先qingdai | Ok | Ok";
+    QTest::newRow("during the first run") << Before::FirstRun << duringRun;
+    QTest::newRow("during a later run") << Before::LaterRun << duringRun;
+    QTest::newRow("before any run")
+        << Before::NoRun << "warning | centralWidget | 错误 | 请先进行测试 | Ok | Ok";
+    QTest::newRow("after a success")
+        << Before::Applied
+        << "information | window | 请重新测试 | 您已经设置过了，请重新测试一遍。 | Ok | Ok";
+    QTest::newRow("no server answered")
+        << Before::NoAnswer << "warning | window | 错误 | 没有服务器应答，未作任何更改。 | Ok | Ok";
+    QTest::newRow("best server is not an address")
+        << Before::NoAddress
+        << "warning | window | 错误 | 最优服务器不是IP地址，未作任何更改。 | Ok | Ok";
+}
+
+void TestApply::guards()
+{
+    QFETCH(Before, before);
+    QFETCH(QString, expected);
+
+    Bench bench;
+    bench.installNmcli();
+    MainWindowProbe &probe = *bench.probe;
+    switch (before) {
+    case Before::FirstRun:
+        probe.resetTest();
+        probe.setTesting(true);
+        break;
+    case Before::LaterRun:
+        probe.setTesting(true);
+        break;
+    case Before::NoRun:
+        probe.resetTest();
+        break;
+    case Before::Applied:
+        dnsApplied = true;
+        break;
+    case Before::NoAnswer:
+        probe.setFinishedRun(bestServer, PingSummary::failureValue());
+        break;
+    case Before::NoAddress:
+        probe.setFinishedRun("dns.example", answered);
+        break;
+    }
+    const QVector<QProcess *> processes = probe.processList();
+    const int connections = probe.connectionList().size();
+
+    bench.apply();
+    QTest::qWait(100);
+    QCOMPARE(bench.boxes(), QStringList { expected });
+    QCOMPARE(probe.processList(), processes);
+    QCOMPARE(probe.connectionList().size(), connections);
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+}
+
+void TestApply::confirmationDeclined()
+{
+    Bench bench;
+    bench.installNmcli();
+    const QVector<QProcess *> processes = bench.probe->processList();
+    const int connections = bench.probe->connectionList().size();
+
+    bench.answerer.answerWith(QMessageBox::No);
+    bench.apply();
+    QTest::qWait(300);
+    QCOMPARE(bench.boxes(), QStringList { confirmation });
+    QCOMPARE(bench.probe->processList(), processes);
+    QCOMPARE(bench.probe->connectionList().size(), connections);
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+    QVERIFY(!dnsApplied);
+}
+
+void TestApply::confirmedApply()
+{
+    Bench bench;
+    // A slow modification: a reactivation started too early would overlap it.
+    bench.installNmcli("sleep 0.3; exit 0");
+    MainWindowProbe &probe = *bench.probe;
+    const int processes = probe.processList().size();
+    const int connections = probe.connectionList().size();
+    QList<bool> appliedWhileOpen;
+    bench.answerer.whileOpen(
+        [&](const MessageBoxAnswerer::Seen &) { appliedWhileOpen << dnsApplied; });
+    DebugCapture debug;
+
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QCOMPARE(probe.processList().size(), processes + 1);
+    QCOMPARE(probe.connectionList().size(), connections + 2);
+    QProcess *lookup = probe.processList().constLast();
+    QCOMPARE(lookup->parent(), bench.window.get());
+    QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
+    QCOMPARE(lookup->arguments(),
+             QStringList({ "-c", "nmcli con show | grep -F -- \"$1\"", "bash", "eth0" }));
+
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(100);
+    QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
+    QCOMPARE(appliedWhileOpen, QList<bool>({ false, false }));
+    QVERIFY(dnsApplied);
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
+    QCOMPARE(bench.fakes.events(),
+             QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
+                           "nmcli end" }));
+    QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), QStringList { "0" });
+
+    // The last recorded connection is the lookup's finished one: it goes with the last entry.
+    const QVector<QMetaObject::Connection> recorded = probe.connectionList();
+    QVERIFY(QObject::disconnect(probe.lastConnection()));
+    QVERIFY(!QObject::disconnect(recorded.constLast()));
+    QVERIFY(QObject::disconnect(recorded.at(recorded.size() - 2)));
+}
+
+void TestApply::reconfigurationFails_data()
+{
+    QTest::addColumn<QString>("showBody");
+    QTest::addColumn<QString>("modBody");
+    QTest::addColumn<QString>("upBody");
+    QTest::addColumn<QList<QStringList>>("calls");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("exitLines");
+
+    const QString list = "cat \"$here/listing\"";
+    const QList<QStringList> all { listingCall, modification(), reactivation };
+    const QList<QStringList> noReactivation { listingCall, modification() };
+    QTest::newRow("reactivation exits 4")
+        << list << "exit 0"
+        << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all
+        << "nmcli con up: exit code 4: Error: Connection activation failed: no carrier"
+        << QStringList { "4" };
+    QTest::newRow("reactivation killed by a signal")
+        << list << "exit 0"
+        << "kill -KILL $$" << all << "nmcli con up: Process crashed" << QStringList();
+    QTest::newRow("modification refused")
+        << list << "echo \"Error: failed to modify ipv4.dns: invalid IP address.\" >&2; exit 2"
+        << "exit 0" << noReactivation
+        << "nmcli con mod: exit code 2: Error: failed to modify ipv4.dns: invalid IP address."
+        << QStringList();
+    QTest::newRow("modification killed by a signal")
+        << list << "kill -KILL $$"
+        << "exit 0" << noReactivation << "nmcli con mod: Process crashed" << QStringList();
+    QTest::newRow("nmcli gone before the modification")
+        << list + "; rm -f -- \"$0\""
+        << "exit 0"
+        << "exit 0" << QList<QStringList> { listingCall }
+        << "nmcli con mod: execvp: No such file or directory" << QStringList();
+    QTest::newRow("nmcli gone before the reactivation")
+        << list << "rm -f -- \"$0\"; exit 0"
+        << "exit 0" << noReactivation << "nmcli con up: execvp: No such file or directory"
+        << QStringList();
+}
+
+void TestApply::reconfigurationFails()
+{
+    QFETCH(QString, showBody);
+    QFETCH(QString, modBody);
+    QFETCH(QString, upBody);
+    QFETCH(QList<QStringList>, calls);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, exitLines);
+
+    Bench bench;
+    bench.installNmcli(modBody, upBody, showBody);
+    DebugCapture debug;
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(300);
+    QCOMPARE(
+        bench.boxes(),
+        QStringList({ confirmation,
+                      "warning | window | 错误 | 设置DNS服务器失败：" + reason + " | Ok | Ok" }));
+    QVERIFY(!dnsApplied);
+    QCOMPARE(bench.nmcliCalls(), calls);
+    QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), exitLines);
+}
+
+void TestApply::lookup_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("nmcliInstalled");
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QString>("uuid");
+
+    QTest::newRow("eth0 after veth0 and eth0.100")
+        << "eth0:192.0.2.5" << true << machineListing() << wiredUuid;
+    QTest::newRow("entry without a colon") << "eth0" << true << machineListing() << wiredUuid;
+    QTest::newRow("other device") << "veth0:192.0.2.9" << true << machineListing()
+                                  << "7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e";
+    QTest::newRow("no profile line for the device")
+        << "wlan0:192.0.2.7" << true << machineListing() << QString();
+    QTest::newRow("upper-case UUID")
+        << "eth0:192.0.2.5" << true
+        << QByteArray("wired    0B2F3C1E-1111-4A2B-9C3D-5E6F7A8B9C0D  ethernet  eth0\n")
+        << QString();
+    QTest::newRow("nmcli missing") << "eth0:192.0.2.5" << false << QByteArray() << QString();
+    QTest::newRow("empty box") << QString() << true << machineListing() << QString();
+}
+
+void TestApply::lookup()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, nmcliInstalled);
+    QFETCH(QByteArray, listing);
+    QFETCH(QString, uuid);
+
+    Bench bench;
+    if (nmcliInstalled)
+        bench.installNmcli("exit 0", "exit 0", "cat \"$here/listing\"", listing);
+    bench.setInterface(entry);
+    const int processes = bench.probe->processList().size();
+
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(100);
+    if (uuid.isEmpty()) {
+        QCOMPARE(bench.boxes(), QStringList({ confirmation, uuidWarning }));
+        QVERIFY(!dnsApplied);
+    } else {
+        QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
+        QCOMPARE(bench.nmcliCalls().value(1), modification(uuid));
+    }
+    // With no name nothing is looked up at all.
+    const bool searched = !entry.isEmpty();
+    QCOMPARE(bench.probe->processList().size(), processes + (searched ? 1 : 0));
+    if (!searched || !nmcliInstalled)
+        QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+}
+
+void TestApply::injectedNamesAreOnlySearched_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("command separator") << "a;touch MARK";
+    QTest::newRow("command substitution") << "$(touch MARK)";
+    QTest::newRow("backquotes") << "`touch MARK`";
+    QTest::newRow("closing double quote") << "eth0\"; touch MARK; \"";
+    QTest::newRow("closing single quote") << "eth0'; touch MARK; '";
+    QTest::newRow("line break") << "eth0\ntouch MARK";
+    QTest::newRow("id") << "$(id)";
+}
+
+void TestApply::injectedNamesAreOnlySearched()
+{
+    QFETCH(QString, name);
+
+    Bench bench;
+    bench.installNmcli();
+    bench.fakes.install("id", "exit 0");
+    QTemporaryDir marks;
+    const QString mark = QDir(marks.path()).filePath("created");
+    bench.setInterface(QString(name).replace("MARK", mark));
+
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(100);
+    QCOMPARE(bench.boxes(), QStringList({ confirmation, uuidWarning }));
+    QVERIFY(!QFile::exists(mark));
+    QCOMPARE(bench.fakes.calls("id"), QList<QStringList>());
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
+}
+
+void TestApply::overlappingPresses_data()
+{
+    QTest::addColumn<int>("slowCall");
+    QTest::newRow("during the lookup") << 1;
+    QTest::newRow("during the modification") << 2;
+    QTest::newRow("during the reactivation") << 3;
+}
+
+void TestApply::overlappingPresses()
+{
+    QFETCH(int, slowCall);
+
+    Bench bench;
+    const QString slow = "sleep 0.5; ";
+    bench.installNmcli((slowCall == 2 ? slow : QString()) + "exit 0",
+                       (slowCall == 3 ? slow : QString()) + "exit 0",
+                       (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.waitForCalls(slowCall));
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(3));
+    QTest::qWait(700);
+    QCOMPARE(bench.boxes(), QStringList({ confirmation, busy, success }));
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
+    QVERIFY(dnsApplied);
+}
+
+void TestApply::retryAfterFailureShowsOneSuccess()
+{
+    Bench bench;
+    bench.installNmcli("[ -e \"$here/refused\" ] && exit 0; touch \"$here/refused\"; exit 2");
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QVERIFY(!dnsApplied);
+
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(4));
+    QTest::qWait(300);
+    QCOMPARE(
+        bench.boxes(),
+        QStringList({ confirmation,
+                      "warning | window | 错误 | 设置DNS服务器失败：nmcli con mod: exit code 2 "
+                      "| Ok | Ok",
+                      confirmation, success }));
+    QVERIFY(dnsApplied);
+    QCOMPARE(bench.nmcliCalls(),
+             QList<QStringList>(
+                 { listingCall, modification(), listingCall, modification(), reactivation }));
+
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(5));
+    QCOMPARE(bench.box(4),
+             "information | window | 请重新测试 | 您已经设置过了，请重新测试一遍。 | Ok | Ok");
+    QCOMPARE(bench.nmcliCalls().size(), 5);
+}
+
+void TestApply::resetMidway_data()
+{
+    overlappingPresses_data();
+}
+
+void TestApply::resetMidway()
+{
+    QFETCH(int, slowCall);
+
+    Bench bench;
+    const QString slow = "sleep 0.5; ";
+    bench.installNmcli((slowCall == 2 ? slow : QString()) + "exit 0",
+                       (slowCall == 3 ? slow : QString()) + "exit 0",
+                       (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
+    DebugCapture debug;
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.waitForCalls(slowCall));
+    bench.probe->resetTest();
+    QTest::qWait(800);
+    QCOMPARE(bench.nmcliCalls().size(), slowCall);
+    QCOMPARE(bench.boxes(), QStringList { confirmation });
+    QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), QStringList());
+    QVERIFY(!dnsApplied);
+}
+
+void TestApply::windowClosedMidway_data()
+{
+    QTest::addColumn<int>("slowCall");
+    QTest::newRow("during the lookup") << 1;
+    QTest::newRow("during the modification") << 2;
+}
+
+void TestApply::windowClosedMidway()
+{
+    QFETCH(int, slowCall);
+
+    Bench bench;
+    const QString slow = "sleep 0.5; ";
+    bench.installNmcli((slowCall == 2 ? slow : QString()) + "exit 0", "exit 0",
+                       (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.waitForCalls(slowCall));
+    QCOMPARE(bench.boxes(), QStringList { confirmation });
+
+    // The last instance outlives the window, and so does a reconfiguration it has begun.
+    std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
+    QSignalSpy reported(utils.get(), &NetworkUtils::restartSuccessed);
+    bench.probe.reset();
+    bench.window.reset();
+    if (slowCall == 1) {
+        QTest::qWait(700);
+        QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
+        QCOMPARE(reported.size(), 0);
+    } else {
+        QVERIFY(reported.wait(10000));
+        QCOMPARE(bench.nmcliCalls(),
+                 QList<QStringList>({ listingCall, modification(), reactivation }));
+    }
+    QCOMPARE(bench.answerer.seen().size(), 1);
+}
+
+VELTRAND_TEST_MAIN(TestApply)
+#include "tst_apply.moc"

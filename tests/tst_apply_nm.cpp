@@ -1,0 +1,141 @@
+// The apply flow against a real NetworkManager. apply-real-nm.sh runs this inside a sandbox that
+// has one interface with one active profile; nothing here reaches the machine's own network.
+#include "mainwindowprobe.h"
+#include "messageboxanswerer.h"
+#include "testmain.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+class TestApplyNm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void applyWritesBestServer();
+    void failuresLeaveProfileAlone_data();
+    void failuresLeaveProfileAlone();
+    void unknownProfileIsReported();
+
+private:
+    QString ifname;
+    QString uuid;
+};
+
+namespace {
+// A configuration value inside the sandbox only: nothing is sent to it.
+const char bestServer[] = "127.0.0.53";
+const char answered[] = "10.123/11.456/12.789/0.987";
+
+// Standard output of `nmcli ARGS`, or a text that says how it failed.
+QString nmcli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("nmcli"), arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return QStringLiteral("nmcli failed: ") + QString::fromLocal8Bit(process.readAll());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString dnsOf(const QString &uuid)
+{
+    return nmcli({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid });
+}
+
+QString describe(const MessageBoxAnswerer::Seen &box)
+{
+    return box.title + QStringLiteral(" | ") + box.text;
+}
+} // namespace
+
+void TestApplyNm::initTestCase()
+{
+    ifname = QString::fromLocal8Bit(qgetenv("VELTRAND_SANDBOX_IFNAME"));
+    uuid = QString::fromLocal8Bit(qgetenv("VELTRAND_SANDBOX_UUID"));
+    if (ifname.isEmpty() || uuid.isEmpty())
+        QSKIP("run through apply-real-nm.sh, which starts the NetworkManager sandbox");
+}
+
+void TestApplyNm::applyWritesBestServer()
+{
+    MainWindow window;
+    MainWindowProbe probe(window);
+    // The box lists the sandbox's one interface with the address its profile gave it.
+    const QString entry = ifname + QStringLiteral(":10.200.0.2");
+    QCOMPARE(probe.ui()->comboBox_hw->currentText(), entry);
+    probe.setFinishedRun(bestServer, answered);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    probe.ui()->set_Result_Btn->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QCOMPARE(describe(answerer.seen().at(1)), QStringLiteral("成功 | 重启成功"));
+    QVERIFY(dnsApplied);
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(nmcli({ "-g", "GENERAL.STATE", "con", "show", uuid }), QStringLiteral("activated"));
+}
+
+void TestApplyNm::failuresLeaveProfileAlone_data()
+{
+    QTest::addColumn<QString>("best");
+    QTest::addColumn<bool>("shortName");
+    QTest::addColumn<QString>("message");
+
+    // The address is literal, so it goes to nmcli, which refuses it for ipv4.dns.
+    QTest::newRow("IPv6 server")
+        << "::1" << false
+        << "错误 | 设置DNS服务器失败：nmcli con mod: exit code 1: Error: Failed to modify "
+           "connection 'veltrand-test': ipv4.dns: 1. DNS server address is invalid";
+    // grep keeps the line, but its device is another one.
+    QTest::newRow("interface name a prefix of the device")
+        << bestServer << true << "错误 | 无法获取硬件UUID，请确认选择了正确的网络设备";
+}
+
+void TestApplyNm::failuresLeaveProfileAlone()
+{
+    QFETCH(QString, best);
+    QFETCH(bool, shortName);
+    QFETCH(QString, message);
+
+    QCOMPARE(nmcli({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
+             QString());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setFinishedRun(best, answered);
+    if (shortName) {
+        probe.ui()->comboBox_hw->clear();
+        probe.ui()->comboBox_hw->addItem(ifname.chopped(1) + QStringLiteral(":10.200.0.2"));
+    }
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    probe.ui()->set_Result_Btn->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QTest::qWait(300);
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(describe(answerer.seen().at(1)), message);
+    QVERIFY(!dnsApplied);
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
+}
+
+void TestApplyNm::unknownProfileIsReported()
+{
+    NetworkUtils utils;
+    QSignalSpy failed(&utils, &NetworkUtils::changeFailed);
+    QSignalSpy succeeded(&utils, &NetworkUtils::restartSuccessed);
+    utils.changeDns(QHostAddress(QString::fromLatin1(bestServer)),
+                    QStringLiteral("00000000-0000-4000-8000-000000000000"));
+    QVERIFY(failed.wait(10000));
+    const QString reason = failed.at(0).at(0).toString();
+    QVERIFY2(
+        reason.startsWith(QStringLiteral("nmcli con mod: exit code 10: Error: unknown connection")),
+        qPrintable(reason));
+    QTest::qWait(300);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(succeeded.size(), 0);
+}
+
+VELTRAND_TEST_MAIN(TestApplyNm)
+#include "tst_apply_nm.moc"

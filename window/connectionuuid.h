@@ -1,0 +1,15 @@
+#ifndef CONNECTIONUUID_H
+#define CONNECTIONUUID_H
+
+#include <QByteArray>
+#include <QString>
+
+namespace ConnectionUuid {
+// The UUID of the profile that `nmcli con show` lists as active on `device`, or an empty string.
+// Only lines whose last column (DEVICE) is the device itself count: a line of veth0 or eth0.100
+// also contains "eth0". On those lines the first blank-separated, lower-case UUID-shaped word
+// wins.
+QString fromListing(const QByteArray &listing, const QString &device);
+} // namespace ConnectionUuid
+
+#endif // CONNECTIONUUID_H
