@@ -9,7 +9,10 @@
 
 namespace {
 const char clientProgram[] = "nmcli";
+const char timedOutProperty[] = "veltrandTimedOut";
 } // namespace
+
+int NetworkUtils::stepTimeLimitMs = 120000;
 
 NetworkUtils::NetworkUtils(QObject *parent)
     : QObject(parent)
@@ -33,7 +36,7 @@ QStringList NetworkUtils::getInterfaces()
         const QList<QNetworkAddressEntry> entries = interface.addressEntries();
         for (const QNetworkAddressEntry &entry : entries) {
             const QString address = entry.ip().toString();
-            // Only IPv4 entries carry a broadcast address; point-to-point links have none either.
+            // IPv6 entries carry no broadcast address.
             if (address.isEmpty() || entry.ip().isLoopback()
                 || entry.broadcast().toString().isEmpty())
                 continue;
@@ -53,7 +56,7 @@ void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
     connect(modification, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), modification,
             [this, modification, uuid](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::CrashExit)
-                    reportFailure(modification, modification->errorString());
+                    reportFailure(modification, crashDetail(modification));
                 else if (exitCode != 0)
                     reportFailure(modification, QStringLiteral("exit code %1").arg(exitCode));
                 else
@@ -83,6 +86,13 @@ QProcess *NetworkUtils::client(const QStringList &arguments)
                 if (error == QProcess::FailedToStart)
                     reportFailure(process, process->errorString());
             });
+    // A step that never ends is a failure like any other: it is killed and reported.
+    QTimer::singleShot(stepTimeLimitMs, process, [process] {
+        if (process->state() == QProcess::NotRunning)
+            return;
+        process->setProperty(timedOutProperty, true);
+        killProcess(process);
+    });
     return process;
 }
 
@@ -92,7 +102,7 @@ void NetworkUtils::reactivate(const QString &uuid)
     connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
             [this, reactivation](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::CrashExit) {
-                    reportFailure(reactivation, reactivation->errorString());
+                    reportFailure(reactivation, crashDetail(reactivation));
                     return;
                 }
                 qDebug() << exitCode;
@@ -106,6 +116,13 @@ void NetworkUtils::reactivate(const QString &uuid)
                 QTimer::singleShot(0, this, [this] { emit restartSuccessed(); });
             });
     reactivation->start(QIODevice::ReadWrite);
+}
+
+QString NetworkUtils::crashDetail(const QProcess *process)
+{
+    if (process->property(timedOutProperty).toBool())
+        return QStringLiteral("no answer within %1 s").arg(stepTimeLimitMs / 1000.0);
+    return process->errorString();
 }
 
 void NetworkUtils::reportFailure(QProcess *process, const QString &detail)

@@ -34,9 +34,15 @@ signals:
     void changeFailed(QString reason);
 
 private:
+    // How long one client step may take: "nmcli con up" itself waits up to 90 s for an
+    // activation. Tests shorten it.
+    static int stepTimeLimitMs;
+    friend class MainWindowProbe;
+
     QProcess *client(const QStringList &arguments);
     void reactivate(const QString &uuid);
     void reportFailure(QProcess *process, const QString &detail);
+    static QString crashDetail(const QProcess *process);
 };
 
 #endif // NETWORKUTILS_H

@@ -40,6 +40,8 @@ private slots:
     void resetMidway();
     void windowClosedMidway_data();
     void windowClosedMidway();
+    void hangingLookupEndsWholePipeline_data();
+    void hangingLookupEndsWholePipeline();
 };
 
 namespace {
@@ -332,6 +334,12 @@ void TestApply::reconfigurationFails_data()
         << list << "rm -f -- \"$0\"; exit 0"
         << "exit 0" << noReactivation << "nmcli con up: execvp: No such file or directory"
         << QStringList();
+    QTest::newRow("modification hangs")
+        << list << "exec sleep 30"
+        << "exit 0" << noReactivation << "nmcli con mod: no answer within 1 s" << QStringList();
+    QTest::newRow("reactivation hangs")
+        << list << "exit 0"
+        << "exec sleep 30" << all << "nmcli con up: no answer within 1 s" << QStringList();
 }
 
 void TestApply::reconfigurationFails()
@@ -346,9 +354,12 @@ void TestApply::reconfigurationFails()
     Bench bench;
     bench.installNmcli(modBody, upBody, showBody);
     DebugCapture debug;
+    MainWindowProbe::setNmcliStepTimeLimit(1000);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    QVERIFY(bench.answerer.waitForBoxes(2));
+    const bool answered = bench.answerer.waitForBoxes(2);
+    MainWindowProbe::setNmcliStepTimeLimit(120000);
+    QVERIFY(answered);
     QTest::qWait(300);
     QCOMPARE(
         bench.boxes(),
@@ -566,6 +577,49 @@ void TestApply::windowClosedMidway()
                  QList<QStringList>({ listingCall, modification(), reactivation }));
     }
     QCOMPARE(bench.answerer.seen().size(), 1);
+}
+
+void TestApply::hangingLookupEndsWholePipeline_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("time limit") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestApply::hangingLookupEndsWholePipeline()
+{
+    QFETCH(bool, closeWindow);
+
+    Bench bench;
+    // The listing never ends; its command leaves a grandchild of the shell behind it.
+    bench.installNmcli("exit 0", "exit 0", "sleep 30 & echo $! > \"$here/sleeper\"; wait");
+    MainWindowProbe::setLookupTimeLimit(closeWindow ? 30000 : 500);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QFile pidFile(QDir(bench.fakes.directory()).filePath("sleeper"));
+    QVERIFY(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QString sleeper = QString::fromLatin1(pidFile.readAll()).trimmed();
+
+    if (closeWindow) {
+        std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
+        bench.probe.reset();
+        bench.window.reset();
+    } else {
+        QVERIFY(bench.answerer.waitForBoxes(2));
+        QCOMPARE(bench.boxes(), QStringList({ confirmation, uuidWarning }));
+    }
+    MainWindowProbe::setLookupTimeLimit(30000);
+
+    // Gone, or a zombie waiting for init to reap it: either way it no longer runs.
+    const auto running = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(sleeper));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        return stat.readAll().split(')').value(1).trimmed().left(1) != "Z";
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !running(); }, 5000));
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
 }
 
 VELTRAND_TEST_MAIN(TestApply)

@@ -1,5 +1,6 @@
 #include "window/mainwindow.h"
 
+#include "network/childprocess.h"
 #include "network/networkutils.h"
 #include "window/connectionuuid.h"
 #include "window/mainwindowform.h"
@@ -10,6 +11,7 @@
 #include <QHostAddress>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 
 namespace {
 const char lookupProgram[] = "/bin/bash";
@@ -17,6 +19,8 @@ const char lookupProgram[] = "/bin/bash";
 // string, so no name can change what runs.
 const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"";
 } // namespace
+
+int MainWindow::lookupTimeLimitMs = 30000;
 
 void MainWindow::setDns()
 {
@@ -63,7 +67,9 @@ void MainWindow::setDns()
         return;
     }
 
-    auto *process = new QProcess(this);
+    // A group of its own, so that a reset, the window's end or the time limit ends the whole
+    // pipeline and not just the shell.
+    auto *process = new ProcessGroupLeader(this);
     lastConnection = connect(process, &QProcess::errorOccurred, process,
                              [](QProcess::ProcessError error) { qDebug() << "ERROR" << error; });
     connectionList << lastConnection;
@@ -75,6 +81,9 @@ void MainWindow::setDns()
         { QStringLiteral("-c"), QLatin1String(lookupCommand), QStringLiteral("bash"), device },
         QIODevice::ReadWrite);
     processList << process;
+    // A listing that never ends would keep every later apply refused as "under way"; once it is
+    // killed, the result handler finds no UUID in what arrived and says so.
+    QTimer::singleShot(lookupTimeLimitMs, process, [process] { killProcess(process); });
 }
 
 void MainWindow::lookupFinished(QProcess *process, const QString &device)

@@ -63,6 +63,7 @@ private:
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 
     static int listTimeLimitMs; // how long a list download may take; tests shorten it
+    static int lookupTimeLimitMs; // how long the profile listing may take; tests shorten it
 
     MainWindowForm *ui;
     int pingCount = 0;

@@ -63,6 +63,8 @@ public:
     void resetTest() { w.resetTest(); }
     void startTest() { w.startTest(); }
     static void setListTimeLimit(int ms) { MainWindow::listTimeLimitMs = ms; }
+    static void setLookupTimeLimit(int ms) { MainWindow::lookupTimeLimitMs = ms; }
+    static void setNmcliStepTimeLimit(int ms) { NetworkUtils::stepTimeLimitMs = ms; }
 
 private:
     MainWindow &w;
