@@ -60,6 +60,7 @@ private:
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 
     static int listTimeLimitMs; // how long a list download may take; tests shorten it
+    static int pingTimeLimitMs; // how long one ping may run; tests shorten it
 
     MainWindowForm *ui;
     int pingCount = 0;

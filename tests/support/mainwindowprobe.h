@@ -55,6 +55,7 @@ public:
     void resetTest() { w.resetTest(); }
     void startTest() { w.startTest(); }
     static void setListTimeLimit(int ms) { MainWindow::listTimeLimitMs = ms; }
+    static void setPingTimeLimit(int ms) { MainWindow::pingTimeLimitMs = ms; }
 
 private:
     MainWindow &w;
