@@ -197,6 +197,10 @@ void TestListDownload::refusesFailedDownload_data()
     QTest::newRow("404 with a body")
         << true << QByteArrayList { ListServer::head("404 Not Found", list.size()) + list } << 0
         << false << "列表服务器回答 HTTP 状态 404" << -1;
+    QTest::newRow("not HTTP") << true
+                              << QByteArrayList { QByteArray(
+                                     "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\n", 19) }
+                              << 0 << false << "网络错误：" << -1;
     QTest::newRow("nothing listening")
         << false << QByteArrayList() << 0 << false << "网络错误：Connection refused" << -1;
     QTest::newRow("closed in the middle")
@@ -229,7 +233,9 @@ void TestListDownload::refusesFailedDownload()
     ListServer::Answer answer { {}, hang };
     for (const QByteArray &piece : qAsConst(pieces))
         answer.pieces << ListServer::Piece { answer.pieces.isEmpty() ? 0 : pauseMs, piece };
-    server.enqueue(answer);
+    // The same for every request: Qt sends a request again when it cannot read the answer.
+    for (int i = 0; i < 8; ++i)
+        server.enqueue(answer);
 
     MainWindow window;
     MainWindowProbe probe(window);

@@ -6,6 +6,11 @@
 #include <QDebug>
 #include <QVariantMap>
 
+namespace {
+// How long the window waits for the notification service; a working one answers at once.
+constexpr int replyTimeoutMs = 2000;
+} // namespace
+
 void MainWindow::sendNotification(const QString &summary, const QString &body)
 {
     const QStringList actions { QStringLiteral("ShowWindow"), tr("Show Me") };
@@ -22,6 +27,10 @@ void MainWindow::sendNotification(const QString &summary, const QString &body)
                                         QStringLiteral("/org/freedesktop/Notifications"),
                                         QStringLiteral("org.freedesktop.Notifications"),
                                         QDBusConnection::sessionBus(), nullptr);
+    // The bus would wait 25 s for a service that hangs, with the window frozen. The reply only
+    // carries the notification's id, which nothing reads, and a call that times out has still
+    // reached the service.
+    notifications.setTimeout(replyTimeoutMs);
 
     const QDBusMessage reply = notifications.callWithArgumentList(
         QDBus::AutoDetect, QStringLiteral("Notify"), arguments);

@@ -4,6 +4,7 @@
 #include "network/childprocess.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
+#include "window/pingprocessguard.h"
 #include "window/pingsummary.h"
 
 #include <QDebug>
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 
 #include <utility>
+
+int MainWindow::pingTimeLimitMs = PingProcessGuard::defaultTimeLimitMs;
 
 void MainWindow::resetTest()
 {
@@ -72,6 +75,8 @@ void MainWindow::runPing(QStringList command, int index)
 {
     auto *process = new QProcess(this);
     processList.insert(index, process);
+    // A ping that hangs or floods its output must not stop the run or fill memory.
+    new PingProcessGuard(process, pingTimeLimitMs);
 
     const QString program = command.takeFirst();
     command << dnsList.at(index);
@@ -153,6 +158,7 @@ void MainWindow::disconnectRecorded()
 
 void MainWindow::parsePingOutput(int index)
 {
-    QProcess *process = processList.at(index);
-    pingResults.insert(index, PingSummary::fromOutput(process->readAllStandardOutput()));
+    auto *guard = processList.at(index)->findChild<PingProcessGuard *>(QString(),
+                                                                       Qt::FindDirectChildrenOnly);
+    pingResults.insert(index, PingSummary::fromOutput(guard->takeOutput()));
 }

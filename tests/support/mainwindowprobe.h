@@ -65,6 +65,7 @@ public:
     static void setListTimeLimit(int ms) { MainWindow::listTimeLimitMs = ms; }
     static void setLookupTimeLimit(int ms) { MainWindow::lookupTimeLimitMs = ms; }
     static void setNmcliStepTimeLimit(int ms) { NetworkUtils::stepTimeLimitMs = ms; }
+    static void setPingTimeLimit(int ms) { MainWindow::pingTimeLimitMs = ms; }
 
 private:
     MainWindow &w;

@@ -16,6 +16,11 @@ const QString connectionName = QStringLiteral("veltrand-test-notifications");
 class NotificationHandler : public QDBusVirtualObject
 {
 public:
+    explicit NotificationHandler(NotificationService::Answer answer)
+        : answer(answer)
+    {
+    }
+
     QString introspect(const QString &) const override
     {
         return QStringLiteral("<interface name=\"org.freedesktop.Notifications\">"
@@ -64,17 +69,29 @@ public:
             calls << call;
             id = uint(calls.size());
         }
-        connection.send(message.createReply(QVariant::fromValue(id)));
+        switch (answer) {
+        case NotificationService::Answer::Id:
+            connection.send(message.createReply(QVariant::fromValue(id)));
+            break;
+        case NotificationService::Answer::Error:
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.Notifications.Error.Refused"),
+                QStringLiteral("too many notifications")));
+            break;
+        case NotificationService::Answer::Never:
+            break;
+        }
         return true;
     }
 
+    const NotificationService::Answer answer;
     mutable QMutex mutex;
     QList<NotificationService::Call> calls;
     int refused = 0;
 };
 
-NotificationService::NotificationService()
-    : handler(new NotificationHandler)
+NotificationService::NotificationService(Answer answer)
+    : handler(new NotificationHandler(answer))
     , connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
 {
     thread.start();

@@ -18,6 +18,9 @@ class NotificationHandler;
 class NotificationService
 {
 public:
+    // What an accepted Notify gets: the id, an error reply, or no reply at all (introspection is
+    // still answered).
+    enum class Answer { Id, Error, Never };
     struct Call
     {
         QString appName;
@@ -30,7 +33,7 @@ public:
         int expireTimeout = 0;
     };
 
-    NotificationService();
+    explicit NotificationService(Answer answer = Answer::Id);
     ~NotificationService();
 
     // True once the name and the object are on the bus.

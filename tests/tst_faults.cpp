@@ -1,0 +1,517 @@
+// Faults of what the window depends on: a ping that crashes, hangs or floods its output, a list
+// server that sends garbage, a notification service that refuses or never answers, and the window
+// closed while work is under way. Each time the run or the download ends, nothing already measured
+// is lost and the window goes on working.
+#include "list/multilistitem.h"
+#include "mainwindowprobe.h"
+#include "testmain.h"
+#include "window/pingprocessguard.h"
+
+#include "debugcapture.h"
+#include "fakeprograms.h"
+#include "listserver.h"
+#include "messageboxanswerer.h"
+#include "notificationservice.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The allocator of a sanitizer build holds freed memory back, so peak memory says little there.
+constexpr bool memoryMeasurable = false;
+#else
+constexpr bool memoryMeasurable = true;
+#endif
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void pingFaults_data();
+    void pingFaults();
+    void garbageList_data();
+    void garbageList();
+    void notificationFaults_data();
+    void notificationFaults();
+    void windowClosed_data();
+    void windowClosed();
+
+private:
+    std::unique_ptr<NotificationService> service;
+};
+
+namespace {
+const QString failure = QStringLiteral("000/999/999/0");
+const QStringList loopback { "127.0.0.1", "127.0.0.2", "127.0.0.3" };
+const int pingTimeLimitMs = 1500;
+
+// Set in the copies of this program that windowClosed starts.
+bool inChild()
+{
+    return qEnvironmentVariableIsSet("VELTRAND_TEST_CHILD");
+}
+
+// A fake ping: 127.0.0.2 runs `body` (which ends the script), the others answer at once, and
+// 127.0.0.3 is the quickest.
+QString pingWithFault(const QString &body)
+{
+    return QStringLiteral("address=${*: -1}\n"
+                          "if [ \"$address\" = 127.0.0.2 ]; then\n"
+                          "    echo $$ >> \"$here/pids\"\n"
+                          "%1\n"
+                          "fi\n"
+                          "case $address in\n"
+                          "127.0.0.1) echo 'rtt min/avg/max/mdev = 1.0/3.0/5.0/1.0 ms' ;;\n"
+                          "*) echo 'rtt min/avg/max/mdev = 1.0/2.0/3.0/0.5 ms' ;;\n"
+                          "esac\n")
+        .arg(body);
+}
+
+QList<qint64> pids(const QString &fakeDirectory)
+{
+    QFile file(fakeDirectory + QStringLiteral("/pids"));
+    QList<qint64> result;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                result << line.toLongLong();
+    return result;
+}
+
+// The fields of /proc/PID/stat after the command name, which may hold blanks itself.
+QList<QByteArray> statFields(const QString &pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = file.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+// Alive and not a zombie.
+bool running(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(QString::number(pid));
+    return !fields.isEmpty() && fields.first() != "Z" && fields.first() != "X";
+}
+
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        const QList<QByteArray> fields = isPid ? statFields(entry) : QList<QByteArray>();
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            children << pid;
+    }
+    return children;
+}
+
+qint64 statusKb(const QByteArray &field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Sets the peak resident size back to the current one.
+bool resetPeakMemory()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+QStringList rowTexts(const MainWindowProbe &probe)
+{
+    QStringList texts;
+    for (auto *row : probe.listItems())
+        texts << qobject_cast<MultiListItem *>(row)->resultText;
+    return texts;
+}
+
+QStringList pingArguments(const QString &address)
+{
+    return { "-W", "1", "-c", "3", "--", address };
+}
+
+bool runToEnd(MainWindowProbe &probe, int timeoutMs = 30000)
+{
+    probe.ui()->start_Test_Btn->click();
+    return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
+}
+
+void showTestPage(MainWindow &window, MainWindowProbe &probe)
+{
+    window.show();
+    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+// The longest time the event loop stood still while it lives.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        clock.start();
+        QObject::connect(&ticks, &QTimer::timeout, &ticks, [this] {
+            const qint64 now = clock.elapsed();
+            longest = qMax(longest, now - last);
+            last = now;
+        });
+        ticks.start(10);
+    }
+    qint64 longestMs() const { return longest; }
+
+private:
+    QTimer ticks;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Lines of bytes from a fixed pseudo-random sequence: every byte but the line feed, NUL (which
+// ends a list) and the unit separator (which the fake's record of a call uses).
+QByteArray binaryLines(int count)
+{
+    QByteArray body;
+    quint32 state = 20261218;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (int line = 0; line < count; ++line) {
+        const int length = 1 + int(next() % 40);
+        for (int i = 0; i < length; ++i) {
+            char byte;
+            do
+                byte = char(next() & 0xff);
+            while (byte == '\n' || byte == '\0' || byte == '\x1f');
+            body += byte;
+        }
+        body += '\n';
+    }
+    return body;
+}
+
+// Non-empty lines as UTF-8, each once, in order.
+QStringList entriesOf(const QByteArray &body)
+{
+    QStringList entries;
+    for (const QByteArray &line : body.split('\n')) {
+        const QString entry = QString::fromUtf8(line);
+        if (!entry.isEmpty() && !entries.contains(entry))
+            entries << entry;
+    }
+    return entries;
+}
+
+// Runs `testCase` of this program in a copy of it and expects a clean exit.
+void runChild(const QString &testCase, const QString &fakeDirectory)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELTRAND_TEST_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VELTRAND_FAKE_DIR"), fakeDirectory);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { testCase });
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+}
+} // namespace
+
+void TestFaults::initTestCase()
+{
+    if (inChild())
+        return;
+    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+        qunsetenv(name);
+    service = std::make_unique<NotificationService>();
+    QVERIFY(service->isRegistered());
+}
+
+void TestFaults::cleanup()
+{
+    MainWindowProbe::setPingTimeLimit(PingProcessGuard::defaultTimeLimitMs);
+}
+
+void TestFaults::pingFaults_data()
+{
+    QTest::addColumn<QString>("body"); // what the ping of 127.0.0.2 does
+    QTest::addColumn<QString>("summary"); // the summary it gets
+    QTest::addColumn<QProcess::ExitStatus>("exitStatus");
+    QTest::addColumn<bool>("timedOut"); // ended by the time limit
+    QTest::addColumn<bool>("floods"); // its output must not be held in memory
+
+    const QString statistics
+        = QStringLiteral("printf '\\n--- 127.0.0.2 ping statistics ---\\n"
+                         "rtt min/avg/max/mdev = 4.0/4.5/5.0/0.5 ms\\n'\nexit 0");
+    QTest::newRow("crashes") << "echo 'PING 127.0.0.2 (127.0.0.2) 56(84) bytes of data.'\n"
+                                "ulimit -c 0\n"
+                                "kill -SEGV $$\n"
+                                "exit 0"
+                             << failure << QProcess::CrashExit << false << false;
+    QTest::newRow("hangs") << "exec sleep 60" << failure << QProcess::CrashExit << true << false;
+    QTest::newRow("statistics, then hangs")
+        << "echo 'rtt min/avg/max/mdev = 0.1/0.2/0.3/0.1 ms'\nexec sleep 60" << failure
+        << QProcess::CrashExit << true << false;
+    QTest::newRow("32 MiB of reply lines")
+        << "yes '64 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.031 ms' | head -c 32M\n"
+            + statistics
+        << "4.0/4.5/5.0/0.5" << QProcess::NormalExit << false << true;
+    QTest::newRow("32 MiB on standard error")
+        << "yes 'ping: sendmsg: No buffer space available' | head -c 32M >&2\n" + statistics
+        << "4.0/4.5/5.0/0.5" << QProcess::NormalExit << false << true;
+}
+
+void TestFaults::pingFaults()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, summary);
+    QFETCH(QProcess::ExitStatus, exitStatus);
+    QFETCH(bool, timedOut);
+    QFETCH(bool, floods);
+
+    if (timedOut)
+        MainWindowProbe::setPingTimeLimit(pingTimeLimitMs);
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"), pingWithFault(body));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList(loopback);
+    showTestPage(window, probe);
+    MessageBoxAnswerer boxes;
+    QVERIFY(resetPeakMemory());
+    const qint64 residentKb = statusKb("VmRSS");
+    StallWatch stalls;
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(runToEnd(probe));
+    const qint64 elapsed = clock.elapsed();
+    const qint64 peakGrowthKb = statusKb("VmHWM") - residentKb;
+
+    QCOMPARE(rowTexts(probe), QStringList({ "1.0/3.0/5.0/1.0", summary, "1.0/2.0/3.0/0.5" }));
+    QCOMPARE(probe.pingResults().toList(), rowTexts(probe));
+    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.3"));
+    QVERIFY(qobject_cast<MultiListItem *>(probe.listItems().at(2))->useColor);
+    QCOMPARE(probe.processList().at(1)->exitStatus(), exitStatus);
+    QCOMPARE(fake.calls(QStringLiteral("ping")).size(), 3);
+    QVERIFY(boxes.seen().isEmpty());
+    QVERIFY2(
+        stalls.longestMs() < 250,
+        qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(stalls.longestMs())));
+    const QList<qint64> faulty = pids(fake.directory());
+    QCOMPARE(faulty.size(), 1);
+    QVERIFY(!running(faulty.first()));
+    if (timedOut)
+        QVERIFY2(elapsed >= pingTimeLimitMs && elapsed < pingTimeLimitMs + 5000,
+                 qPrintable(QString::number(elapsed)));
+    if (floods && memoryMeasurable)
+        QVERIFY2(peakGrowthKb < 8 * 1024,
+                 qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(peakGrowthKb)));
+
+    // The next run goes through on its own results.
+    fake.install(QStringLiteral("ping"),
+                 pingWithFault("echo 'rtt min/avg/max/mdev = 0.1/0.2/0.3/0.1 ms'\nexit 0"));
+    QVERIFY(runToEnd(probe));
+    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(rowTexts(probe),
+             QStringList({ "1.0/3.0/5.0/1.0", "0.1/0.2/0.3/0.1", "1.0/2.0/3.0/0.5" }));
+}
+
+void TestFaults::garbageList_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("stopsAt"); // the server whose ping cannot start; -1: none
+
+    QTest::newRow("binary bytes") << binaryLines(100) << -1;
+    // Longer than the kernel lets one argument of a program be.
+    QTest::newRow("an address of 200 KiB")
+        << QByteArray("127.0.0.1\n" + QByteArray(200 * 1024, '7') + "\n127.0.0.3\n") << 1;
+}
+
+void TestFaults::garbageList()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, stopsAt);
+    const QStringList entries = entriesOf(body);
+
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"),
+                 FakePrograms::printing("rtt min/avg/max/mdev = 1.0/2.0/3.0/0.5 ms\n"));
+    ListServer server;
+    QVERIFY(server.listen());
+    server.enqueue(ListServer::ok(body));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    showTestPage(window, probe);
+    MessageBoxAnswerer boxes;
+
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(probe.dnsList(), entries);
+    QCOMPARE(probe.dnsCount(), entries.size());
+    QCOMPARE(probe.listItems().size(), entries.size());
+    QVERIFY(boxes.seen().isEmpty());
+
+    probe.ui()->start_Test_Btn->click();
+    const int measured = stopsAt < 0 ? entries.size() : stopsAt;
+    if (stopsAt >= 0) {
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().first().parent.data(), &window);
+        QCOMPARE(boxes.seen().first().icon, QMessageBox::Warning);
+        QVERIFY2(boxes.seen().first().text.contains(QLatin1String("ping")),
+                 qPrintable(boxes.seen().first().text));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 60000));
+    QList<QStringList> calls;
+    for (int i = 0; i < measured; ++i)
+        calls << pingArguments(entries.at(i));
+    QCOMPARE(fake.calls(QStringLiteral("ping")), calls);
+    QCOMPARE(probe.pingResults().size(), measured);
+    QCOMPARE(rowTexts(probe).mid(0, measured),
+             QVector<QString>(measured, QStringLiteral("1.0/2.0/3.0/0.5")).toList());
+    QCOMPARE(boxes.seen().size(), stopsAt < 0 ? 0 : 1);
+    if (stopsAt < 0)
+        QVERIFY(entries.contains(probe.bestDns()));
+}
+
+void TestFaults::notificationFaults_data()
+{
+    QTest::addColumn<int>("answer"); // a NotificationService::Answer; -1: no service
+    QTest::addColumn<QString>("reason"); // part of the error message
+    QTest::newRow("refuses") << int(NotificationService::Answer::Error) << "too many notifications";
+    QTest::newRow("never answers")
+        << int(NotificationService::Answer::Never) << "Did not receive a reply";
+    QTest::newRow("missing") << -1 << "org.freedesktop.Notifications";
+}
+
+void TestFaults::notificationFaults()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, reason);
+
+    service.reset();
+    std::unique_ptr<NotificationService> faulty;
+    if (answer >= 0) {
+        faulty = std::make_unique<NotificationService>(NotificationService::Answer(answer));
+        QVERIFY(faulty->isRegistered());
+    }
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"),
+                 FakePrograms::printing("rtt min/avg/max/mdev = 1.5/2.5/3.5/0.5 ms\n"));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList({ QStringLiteral("127.0.0.1") });
+    showTestPage(window, probe);
+    DebugCapture debug;
+    PaintCounter counter;
+    probe.listView()->installEventFilter(&counter);
+    StallWatch stalls;
+
+    QVERIFY(runToEnd(probe, 60000));
+    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(rowTexts(probe), QStringList { "1.5/2.5/3.5/0.5" });
+    QVERIFY(qobject_cast<MultiListItem *>(probe.listItems().first())->useColor);
+    const QStringList errors = debug.lines().filter(QRegularExpression("^D-Bus Error: \""));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(reason), qPrintable(errors.first()));
+    if (faulty)
+        QCOMPARE(faulty->calls().size(), 1); // delivered, whatever the answer
+    // The call held the window for a moment at most, and it paints again right away.
+    QVERIFY2(
+        stalls.longestMs() < 3000,
+        qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(stalls.longestMs())));
+    const int paints = counter.paints;
+    probe.listView()->update();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > paints, 1000);
+
+    faulty.reset();
+    service = std::make_unique<NotificationService>();
+    QVERIFY(service->isRegistered());
+}
+
+void TestFaults::windowClosed_data()
+{
+    QTest::addColumn<bool>("duringRun"); // else during a list download
+    QTest::newRow("during a run") << true;
+    QTest::newRow("during a list download") << false;
+}
+
+void TestFaults::windowClosed()
+{
+    QFETCH(bool, duringRun);
+    if (!inChild()) {
+        FakePrograms fake;
+        fake.install(QStringLiteral("ping"),
+                     QStringLiteral("echo $$ >> \"$here/pids\"\nexec sleep 60"));
+        runChild(QStringLiteral("windowClosed:") + QLatin1String(QTest::currentDataTag()),
+                 fake.directory());
+        const QList<qint64> started = pids(fake.directory());
+        QCOMPARE(started.size(), duringRun ? 1 : 0);
+        for (qint64 pid : started)
+            QVERIFY(!running(pid));
+        return;
+    }
+
+    // As in the program itself: the event loop runs until the window is closed.
+    const QString fakeDirectory = qEnvironmentVariable("VELTRAND_FAKE_DIR");
+    ListServer server; // answers nothing
+    QVERIFY(server.listen());
+    auto window = std::make_unique<MainWindow>();
+    MainWindowProbe probe(*window);
+    showTestPage(*window, probe);
+    if (duringRun)
+        probe.ui()->start_Test_Btn->click();
+    else
+        probe.ui()->update_DNS_List->click();
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (duringRun ? pids(fakeDirectory).isEmpty() : server.requests().isEmpty())
+            return;
+        poll.stop();
+        window->close();
+    });
+    poll.start(10);
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    window.reset();
+
+    QCOMPARE(childrenOf(getpid()), QList<qint64>());
+    for (qint64 pid : pids(fakeDirectory))
+        QVERIFY(!running(pid));
+}
+
+VELTRAND_TEST_MAIN(TestFaults)
+#include "tst_faults.moc"
