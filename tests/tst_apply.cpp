@@ -5,6 +5,7 @@
 #include "fakeprograms.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
+#include "processes.h"
 #include "testmain.h"
 #include "window/pingsummary.h"
 
@@ -592,14 +593,13 @@ void TestApply::hangingLookupEndsWholePipeline()
 
     Bench bench;
     // The listing never ends; its command leaves a grandchild of the shell behind it.
-    bench.installNmcli("exit 0", "exit 0", "sleep 30 & echo $! > \"$here/sleeper\"; wait");
+    bench.installNmcli("exit 0", "exit 0", "sleep 30 & echo $! >> \"$here/pids\"; wait");
     MainWindowProbe::setLookupTimeLimit(closeWindow ? 30000 : 500);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    QFile pidFile(QDir(bench.fakes.directory()).filePath("sleeper"));
-    QVERIFY(QTest::qWaitFor([&] { return pidFile.exists() && pidFile.size() > 0; }, 10000));
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const QString sleeper = QString::fromLatin1(pidFile.readAll()).trimmed();
+    QVERIFY(QTest::qWaitFor([&] { return !Processes::recorded(bench.fakes.directory()).isEmpty(); },
+                            10000));
+    const qint64 sleeper = Processes::recorded(bench.fakes.directory()).first();
 
     if (closeWindow) {
         std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
@@ -612,13 +612,7 @@ void TestApply::hangingLookupEndsWholePipeline()
     MainWindowProbe::setLookupTimeLimit(30000);
 
     // Gone, or a zombie waiting for init to reap it: either way it no longer runs.
-    const auto running = [&] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(sleeper));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        return stat.readAll().split(')').value(1).trimmed().left(1) != "Z";
-    };
-    QVERIFY(QTest::qWaitFor([&] { return !running(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !Processes::running(sleeper); }, 5000));
     QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
 }
 

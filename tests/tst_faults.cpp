@@ -12,6 +12,7 @@
 #include "listserver.h"
 #include "messageboxanswerer.h"
 #include "notificationservice.h"
+#include "processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,48 +76,6 @@ QString pingWithFault(const QString &body)
                           "*) echo 'rtt min/avg/max/mdev = 1.0/2.0/3.0/0.5 ms' ;;\n"
                           "esac\n")
         .arg(body);
-}
-
-QList<qint64> pids(const QString &fakeDirectory)
-{
-    QFile file(fakeDirectory + QStringLiteral("/pids"));
-    QList<qint64> result;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                result << line.toLongLong();
-    return result;
-}
-
-// The fields of /proc/PID/stat after the command name, which may hold blanks itself.
-QList<QByteArray> statFields(const QString &pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray stat = file.readAll();
-    return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-}
-
-// Alive and not a zombie.
-bool running(qint64 pid)
-{
-    const QList<QByteArray> fields = statFields(QString::number(pid));
-    return !fields.isEmpty() && fields.first() != "Z" && fields.first() != "X";
-}
-
-QList<qint64> childrenOf(qint64 parent)
-{
-    QList<qint64> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        const QList<QByteArray> fields = isPid ? statFields(entry) : QList<QByteArray>();
-        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
-            children << pid;
-    }
-    return children;
 }
 
 qint64 statusKb(const QByteArray &field)
@@ -332,9 +291,9 @@ void TestFaults::pingFaults()
     QVERIFY2(
         stalls.longestMs() < 250,
         qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(stalls.longestMs())));
-    const QList<qint64> faulty = pids(fake.directory());
+    const QList<qint64> faulty = Processes::recorded(fake.directory());
     QCOMPARE(faulty.size(), 1);
-    QVERIFY(!running(faulty.first()));
+    QVERIFY(!Processes::running(faulty.first()));
     if (timedOut)
         QVERIFY2(elapsed >= pingTimeLimitMs && elapsed < pingTimeLimitMs + 5000,
                  qPrintable(QString::number(elapsed)));
@@ -478,10 +437,10 @@ void TestFaults::windowClosed()
                      QStringLiteral("echo $$ >> \"$here/pids\"\nexec sleep 60"));
         runChild(QStringLiteral("windowClosed:") + QLatin1String(QTest::currentDataTag()),
                  fake.directory());
-        const QList<qint64> started = pids(fake.directory());
+        const QList<qint64> started = Processes::recorded(fake.directory());
         QCOMPARE(started.size(), duringRun ? 1 : 0);
         for (qint64 pid : started)
-            QVERIFY(!running(pid));
+            QVERIFY(!Processes::running(pid));
         return;
     }
 
@@ -498,7 +457,7 @@ void TestFaults::windowClosed()
         probe.ui()->update_DNS_List->click();
     QTimer poll;
     connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (duringRun ? pids(fakeDirectory).isEmpty() : server.requests().isEmpty())
+        if (duringRun ? Processes::recorded(fakeDirectory).isEmpty() : server.requests().isEmpty())
             return;
         poll.stop();
         window->close();
@@ -508,9 +467,9 @@ void TestFaults::windowClosed()
     QCOMPARE(QCoreApplication::exec(), 0);
     window.reset();
 
-    QCOMPARE(childrenOf(getpid()), QList<qint64>());
-    for (qint64 pid : pids(fakeDirectory))
-        QVERIFY(!running(pid));
+    QCOMPARE(Processes::childrenOf(getpid()), QList<qint64>());
+    for (qint64 pid : Processes::recorded(fakeDirectory))
+        QVERIFY(!Processes::running(pid));
 }
 
 VELTRAND_TEST_MAIN(TestFaults)

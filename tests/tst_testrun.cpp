@@ -7,6 +7,7 @@
 #include "fakeprograms.h"
 #include "messageboxanswerer.h"
 #include "notificationservice.h"
+#include "processes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -137,16 +138,6 @@ bool oneAtATime(const QStringList &events)
     return events.size() % 2 == 0;
 }
 
-QList<qint64> pids(const FakePrograms &fake)
-{
-    QFile file(fake.directory() + QStringLiteral("/pids"));
-    QList<qint64> result;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                result << line.toLongLong();
-    return result;
-}
 } // namespace
 
 void TestTestRun::initTestCase()
@@ -420,8 +411,9 @@ void TestTestRun::processDeletedWhileRunning()
     QSignalSpy finished(window.get(), &MainWindow::pingFinished);
 
     probe.ui()->start_Test_Btn->click();
-    QVERIFY(QTest::qWaitFor([&] { return pids(fake).size() == 1; }, 10000));
-    const qint64 pid = pids(fake).first();
+    QVERIFY(
+        QTest::qWaitFor([&] { return Processes::recorded(fake.directory()).size() == 1; }, 10000));
+    const qint64 pid = Processes::recorded(fake.directory()).first();
     QCOMPARE(::kill(pid_t(pid), 0), 0);
 
     if (closeWindow) {
