@@ -1,12 +1,10 @@
 #!/bin/bash
-# Times the test flow headless with the real ping over 127.0.0.1 .. 127.0.0.N (loopback only):
-# the run's wall time against the sum of its ping processes' lifetimes, and the longest pause of
-# the event loop. Usage: scripts/bench-ping.sh [servers=5] [runs=3]
+# Times the test flow with the real ping over 127.0.0.1 .. 127.0.0.N (loopback only), in a window
+# on a virtual X server of its own with a private session bus (no notification service there, so
+# the notification fails at once): per run the wall time against the sum of its ping processes'
+# lifetimes, the longest pause of the event loop and the peak memory, then the medians.
+# Usage: scripts/bench-ping.sh [servers=5] [runs=3]    (needs a configured build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build --target veltrand_pingbench >/dev/null
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-# A private session bus without a notification service: the notification fails at once.
-env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM=offscreen TMPDIR="$scratch" \
-    dbus-run-session -- build/tests/veltrand_pingbench "${1:-5}" "${2:-3}" 2>/dev/null
+tests/with-session.sh build/tests/veltrand_pingbench "${1:-5}" "${2:-3}" 2>/dev/null

@@ -7,8 +7,8 @@
 set -euo pipefail
 
 packages=(
-    # build
-    g++ make cmake pkg-config qtbase5-dev libdtkwidget-dev libdtkcore-dev
+    # build; the X DAMAGE client library for the benchmark's window watcher
+    g++ make cmake pkg-config qtbase5-dev libdtkwidget-dev libdtkcore-dev libxcb-damage0-dev
     # run: Chinese text, the programs the tool drives, a session bus for its notification
     fonts-wqy-microhei iputils-ping network-manager dbus dbus-daemon
     # tests: virtual X server, namespaces, a small HTTP server

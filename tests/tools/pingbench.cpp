@@ -1,11 +1,20 @@
-// Not a test: measures how much a test run adds to the time its ping processes take. Runs the
-// flow over 127.0.0.1 .. 127.0.0.N with the real ping and prints, per run and as medians, the
-// run's wall time, the sum of the processes' own lifetimes (started to finished), and the longest
-// time the event loop went without turning. scripts/bench-ping.sh runs it headless.
+// Not a test: measures a test run of the window built as main() builds it (without the
+// single-instance lock), over 127.0.0.1 .. 127.0.0.N with the real ping, one run after the other in
+// the same window. Prints, as key=value lines:
+//   start-up peak_kb=K                      VmHWM once the window is shown and settled
+//   run=R servers=N wall_ms= ping_ms= overhead_ms= gap_ms= pings_gap_ms= finish_ms= peak_kb=
+// per run: the wall time from the press of the start button to the end of the run, the sum of the
+// ping processes' own lifetimes (started to finished), their difference, the longest time the
+// event loop went without turning (in the whole run, and before its last step), the run's last
+// step (from the last ping's end through the best row and the notification call), and VmHWM after
+// the run; then a "median runs=R ..." line.
+// scripts/benchmark.sh and scripts/bench-ping.sh run it on a virtual X server and a private bus.
+#include "app/startup.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +28,9 @@ struct Figures
     double wallMs = 0;
     double pingMs = 0;
     double longestGapMs = 0;
+    double pingsGapMs = 0;
+    double finishMs = 0;
+    long peakKb = 0;
 };
 
 double median(QVector<double> values)
@@ -33,17 +45,23 @@ double ms(qint64 nanoseconds)
     return nanoseconds / 1e6;
 }
 
-Figures measureRun(int servers)
+long peakKilobytes()
 {
-    MainWindow window;
-    MainWindowProbe probe(window);
-    QStringList loopback;
-    for (int i = 1; i <= servers; ++i)
-        loopback << QStringLiteral("127.0.0.%1").arg(i);
-    probe.setDnsList(loopback);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
 
+Figures measureRun(MainWindow &window, MainWindowProbe &probe)
+{
     QElapsedTimer clock;
     qint64 pingNs = 0;
+    qint64 lastPingEndNs = 0;
     QHash<QProcess *, qint64> startedAt;
     // stateChanged(NotRunning) comes right before finished(), ahead of the window's own handler
     // that starts the next ping inside that emission.
@@ -55,8 +73,10 @@ Figures measureRun(int servers)
                          [&, process] { startedAt[process] = clock.nsecsElapsed(); });
         QObject::connect(process, &QProcess::stateChanged, process,
                          [&, process](QProcess::ProcessState state) {
-                             if (state == QProcess::NotRunning && startedAt.value(process) >= 0)
-                                 pingNs += clock.nsecsElapsed() - startedAt.value(process);
+                             if (state != QProcess::NotRunning || startedAt.value(process) < 0)
+                                 return;
+                             lastPingEndNs = clock.nsecsElapsed();
+                             pingNs += lastPingEndNs - startedAt.value(process);
                          });
     };
 
@@ -77,41 +97,74 @@ Figures measureRun(int servers)
     probe.ui()->start_Test_Btn->click();
     watch(probe.processList().value(0));
     // Connected after the run's own handler, so the next process exists when this one runs.
-    QObject::connect(&window, &MainWindow::pingFinished, &loop, [&] {
-        watch(probe.processList().value(probe.nextIndex() - 1));
-        if (!probe.testing()) {
-            endNs = clock.nsecsElapsed();
-            loop.quit();
-        }
-    });
+    const QMetaObject::Connection next
+        = QObject::connect(&window, &MainWindow::pingFinished, &loop, [&] {
+              watch(probe.processList().value(probe.nextIndex() - 1));
+              if (!probe.testing()) {
+                  endNs = clock.nsecsElapsed();
+                  // It would still fire in this pass of the loop.
+                  ticks.stop();
+                  loop.quit();
+              }
+          });
     loop.exec();
-    ticks.stop();
-    longestGap = qMax(longestGap, endNs - lastTick);
-    return { ms(endNs), ms(pingNs), ms(longestGap) };
+    QObject::disconnect(next);
+    Figures figures;
+    figures.wallMs = ms(endNs);
+    figures.pingMs = ms(pingNs);
+    // The run's last step does not return to the event loop before the run ends.
+    figures.pingsGapMs = ms(longestGap);
+    figures.longestGapMs = ms(qMax(longestGap, endNs - lastTick));
+    figures.finishMs = ms(endNs - lastPingEndNs);
+    figures.peakKb = peakKilobytes();
+    return figures;
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     Dtk::Widget::DApplication app(argc, argv);
     const int servers = qMax(1, app.arguments().value(1, QStringLiteral("5")).toInt());
     const int runs = qMax(1, app.arguments().value(2, QStringLiteral("3")).toInt());
 
-    QVector<double> wall, ping, overhead, gap;
+    Startup::describeApplication(app);
+    MainWindow window;
+    Startup::presentWindow(window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    QTest::qWait(500);
+    std::printf("start-up peak_kb=%ld\n", peakKilobytes());
+    std::fflush(stdout);
+
+    MainWindowProbe probe(window);
+    probe.ui()->next_Intro_Btn->click();
+    QStringList loopback;
+    for (int i = 1; i <= servers; ++i)
+        loopback << QStringLiteral("127.0.0.%1").arg(i);
+    probe.setDnsList(loopback);
+    // The test page is drawn before the first run, as it is for a user who presses start on it.
+    QTest::qWait(500);
+
+    QVector<double> wall, ping, overhead, gap, pingsGap, finish, peak;
     for (int run = 1; run <= runs; ++run) {
-        const Figures f = measureRun(servers);
+        const Figures f = measureRun(window, probe);
         wall << f.wallMs;
         ping << f.pingMs;
         overhead << f.wallMs - f.pingMs;
         gap << f.longestGapMs;
-        std::printf("run %d: %d servers, wall %.1f ms, ping lifetimes %.1f ms, overhead %.2f ms, "
-                    "longest event-loop gap %.2f ms\n",
-                    run, servers, f.wallMs, f.pingMs, f.wallMs - f.pingMs, f.longestGapMs);
+        pingsGap << f.pingsGapMs;
+        finish << f.finishMs;
+        peak << f.peakKb;
+        std::printf("run=%d servers=%d wall_ms=%.1f ping_ms=%.1f overhead_ms=%.2f gap_ms=%.2f "
+                    "pings_gap_ms=%.2f finish_ms=%.2f peak_kb=%ld\n",
+                    run, servers, f.wallMs, f.pingMs, f.wallMs - f.pingMs, f.longestGapMs,
+                    f.pingsGapMs, f.finishMs, f.peakKb);
         std::fflush(stdout);
     }
-    std::printf("median of %d runs: wall %.1f ms, ping lifetimes %.1f ms, overhead %.2f ms "
-                "(%.2f ms per server), longest event-loop gap %.2f ms\n",
-                runs, median(wall), median(ping), median(overhead), median(overhead) / servers,
-                median(gap));
+    std::printf("median runs=%d servers=%d wall_ms=%.1f ping_ms=%.1f overhead_ms=%.2f gap_ms=%.2f "
+                "pings_gap_ms=%.2f finish_ms=%.2f peak_kb=%.0f\n",
+                runs, servers, median(wall), median(ping), median(overhead), median(gap),
+                median(pingsGap), median(finish), median(peak));
     return 0;
 }

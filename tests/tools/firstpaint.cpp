@@ -1,0 +1,182 @@
+// Not a test: starts a program on the current X display and measures the time from its start to
+// the first drawing that puts its window's content on the screen, then its peak memory once it
+// has settled. The X server tells: every top-level window the program creates gets a Damage
+// object, which reports each drawing into it, so the program runs unchanged and is not polled.
+// A drawing that leaves the window one plain colour (Veltrand's first one does) is not yet its
+// content; the check reads the window's middle row and column. scripts/benchmark.sh runs it.
+//   veltrand_firstpaint SETTLE_MS PROGRAM [ARGUMENT...]
+// prints "mapped_ms=M painted_ms=P size=WxH peak_kb=K": M is the first window's mapping, P the
+// drawing of its content, WxH the window's size then and K the VmHWM of the program SETTLE_MS
+// after P. The program's output is discarded.
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+extern char **environ;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+const auto startLimit = std::chrono::seconds(30);
+
+[[noreturn]] void fail(const std::string &message)
+{
+    std::fprintf(stderr, "firstpaint: %s\n", message.c_str());
+    std::exit(1);
+}
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long peakKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+bool allOneColour(xcb_connection_t *x, xcb_window_t window, int x0, int y0, int width, int height)
+{
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(
+            x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x0, y0, width, height, ~0u),
+            nullptr),
+        &std::free);
+    if (!image)
+        return true;
+    const uint8_t *data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    // 24-bit depth comes as four bytes a pixel.
+    for (int i = 4; i + 3 < length; i += 4) {
+        if (std::memcmp(data, data + i, 3) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool showsContent(xcb_connection_t *x, xcb_window_t window, int width, int height)
+{
+    return !allOneColour(x, window, 0, height / 2, width, 1)
+        || !allOneColour(x, window, width / 2, 0, 1, height);
+}
+
+pid_t spawnQuietly(char **argv)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        fail(std::string("cannot start ") + argv[0]);
+    return pid;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3)
+        fail("usage: veltrand_firstpaint SETTLE_MS PROGRAM [ARGUMENT...]");
+    const int settleMs = std::atoi(argv[1]);
+
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x))
+        fail("cannot reach the X display");
+    const xcb_query_extension_reply_t *damage = xcb_get_extension_data(x, &xcb_damage_id);
+    if (!damage || !damage->present)
+        fail("the X server has no DAMAGE extension");
+    const std::unique_ptr<xcb_damage_query_version_reply_t, decltype(&std::free)> version(
+        xcb_damage_query_version_reply(x, xcb_damage_query_version(x, 1, 1), nullptr), &std::free);
+    if (!version)
+        fail("DAMAGE does not answer");
+
+    // Window creations and mappings below the root. The selection is in force before the program
+    // starts: the round trip of get_input_focus waits for it.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawnQuietly(argv + 2);
+
+    std::set<xcb_window_t> mapped;
+    double mappedMs = -1;
+    double paintedMs = -1;
+    int width = 0;
+    int height = 0;
+    const uint8_t damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
+    pollfd display { xcb_get_file_descriptor(x), POLLIN, 0 };
+    while (paintedMs < 0) {
+        if (Clock::now() - start > startLimit) {
+            kill(pid, SIGKILL);
+            fail("no window drawn within 30 s");
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            fail("the program ended before it drew a window");
+        poll(&display, 1, 10);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                const auto *created = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                if (created->parent == root)
+                    xcb_damage_create(x, xcb_generate_id(x), created->window,
+                                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            } else if (type == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                mapped.insert(map->window);
+                if (mappedMs < 0)
+                    mappedMs = msSince(start);
+            } else if (type == damageNotify && paintedMs < 0) {
+                const auto *drawn = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                const double drawnMs = msSince(start);
+                // Report the next drawing too.
+                xcb_damage_subtract(x, drawn->damage, XCB_NONE, XCB_NONE);
+                // Drawing into a window that is not on the screen shows nothing yet.
+                if (mapped.count(drawn->drawable)
+                    && showsContent(x, drawn->drawable, drawn->geometry.width,
+                                    drawn->geometry.height)) {
+                    paintedMs = drawnMs;
+                    width = drawn->geometry.width;
+                    height = drawn->geometry.height;
+                }
+            }
+            std::free(event);
+        }
+        xcb_flush(x);
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    const long peak = peakKilobytes(pid);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    xcb_disconnect(x);
+    std::printf("mapped_ms=%.2f painted_ms=%.2f size=%dx%d peak_kb=%ld\n", mappedMs, paintedMs,
+                width, height, peak);
+    return 0;
+}
