@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Its texts are Chinese: without a CJK font the window shows boxes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "iputils-ping, network-manager, fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei")
-# Any service of the Desktop Notifications Specification (dunst, xfce4-notifyd, GNOME Shell...).
+# Any freedesktop.org notification service (dunst, xfce4-notifyd, GNOME Shell...).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS notification-daemon)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
