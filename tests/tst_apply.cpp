@@ -126,6 +126,16 @@ struct Bench
                           .arg(showBody, modBody, upBody));
     }
 
+    // A fake nmcli whose call number `slowCall` (1 listing, 2 modification, 3 reactivation) takes
+    // half a second, long enough to act while it runs.
+    void installSlowNmcli(int slowCall)
+    {
+        const QString slow = "sleep 0.5; ";
+        installNmcli((slowCall == 2 ? slow : QString()) + "exit 0",
+                     (slowCall == 3 ? slow : QString()) + "exit 0",
+                     (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
+    }
+
     void setInterface(const QString &entry)
     {
         QComboBox *box = probe->ui()->comboBox_hw;
@@ -471,10 +481,7 @@ void TestApply::overlappingPresses()
     QFETCH(int, slowCall);
 
     Bench bench;
-    const QString slow = "sleep 0.5; ";
-    bench.installNmcli((slowCall == 2 ? slow : QString()) + "exit 0",
-                       (slowCall == 3 ? slow : QString()) + "exit 0",
-                       (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
+    bench.installSlowNmcli(slowCall);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(bench.waitForCalls(slowCall));
@@ -527,10 +534,7 @@ void TestApply::resetMidway()
     QFETCH(int, slowCall);
 
     Bench bench;
-    const QString slow = "sleep 0.5; ";
-    bench.installNmcli((slowCall == 2 ? slow : QString()) + "exit 0",
-                       (slowCall == 3 ? slow : QString()) + "exit 0",
-                       (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
+    bench.installSlowNmcli(slowCall);
     DebugCapture debug;
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
@@ -555,9 +559,7 @@ void TestApply::windowClosedMidway()
     QFETCH(int, slowCall);
 
     Bench bench;
-    const QString slow = "sleep 0.5; ";
-    bench.installNmcli((slowCall == 2 ? slow : QString()) + "exit 0", "exit 0",
-                       (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
+    bench.installSlowNmcli(slowCall);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(bench.waitForCalls(slowCall));
