@@ -11,10 +11,8 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
-#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -100,14 +98,6 @@ void runChild(const QString &function, const QStringList &wrapper,
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              output.constData());
 }
-
-// A session bus with nothing on it and nothing to start on demand.
-const char emptyBusConfig[]
-    = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-      "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
-      "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
 
 struct ZOrderCounter : QObject
 {
@@ -297,14 +287,12 @@ void TestNotification::noService()
     if (!inChild()) {
         FakePrograms fake;
         fake.install(QStringLiteral("ping"), pingReply());
-        QTemporaryDir dir;
-        QFile config(dir.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QByteArray(emptyBusConfig).replace("%1", QFile::encodeName(dir.path())));
-        config.close();
+        // A second bus of the session's own kind: nothing on it and nothing to start on demand.
+        const QString config = qEnvironmentVariable("VELTRAND_TEST_BUS_CONFIG");
+        QVERIFY2(!config.isEmpty(), "run through tests/with-session.sh");
         runChild(QStringLiteral("noService"),
-                 { QStringLiteral("dbus-run-session"),
-                   QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--") },
+                 { QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config,
+                   QStringLiteral("--") },
                  {});
         return;
     }
