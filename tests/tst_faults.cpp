@@ -222,7 +222,7 @@ void TestFaults::initTestCase()
 
 void TestFaults::cleanup()
 {
-    MainWindowProbe::setPingTimeLimit(PingProcessGuard::defaultTimeLimitMs);
+    MainWindowProbe::restoreTimeLimits();
 }
 
 void TestFaults::pingFaults_data()

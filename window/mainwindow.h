@@ -64,6 +64,7 @@ private:
 
     static int listTimeLimitMs; // how long a list download may take; tests shorten it
     static int lookupTimeLimitMs; // how long the profile listing may take; tests shorten it
+    static constexpr int defaultLookupTimeLimitMs = 30000;
     static int pingTimeLimitMs; // how long one ping may run; tests shorten it
 
     MainWindowForm *ui;
