@@ -5,8 +5,10 @@
 #include "testmain.h"
 
 #include "debugcapture.h"
+#include "eventcounter.h"
 #include "fakeprograms.h"
 #include "notificationservice.h"
+#include "testruns.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -60,12 +62,6 @@ QStringList notificationLines(const DebugCapture &debug)
     return lines;
 }
 
-bool runToEnd(MainWindowProbe &probe)
-{
-    probe.ui()->start_Test_Btn->click();
-    return QTest::qWaitFor([&] { return !probe.testing(); }, 20000);
-}
-
 // A run that ends normally: every server measured, the best row red.
 void checkCompleted(MainWindowProbe &probe)
 {
@@ -99,16 +95,6 @@ void runChild(const QString &function, const QStringList &wrapper,
              output.constData());
 }
 
-struct ZOrderCounter : QObject
-{
-    int raises = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ZOrderChange)
-            ++raises;
-        return false;
-    }
-};
 } // namespace
 
 void TestNotification::initTestCase()
@@ -262,19 +248,18 @@ void TestNotification::action()
                            QStringLiteral("/org/freedesktop/Notifications"),
                            QStringLiteral("org.freedesktop.Notifications"));
     QSignalSpy delivered(&watcher, SIGNAL(ActionInvoked(uint, QString)));
-    ZOrderCounter counter;
-    window.installEventFilter(&counter);
+    EventCounter raises(QEvent::ZOrderChange, &window);
     QVERIFY(service->invokeAction(uint(service->calls().size()), key));
     QVERIFY(delivered.wait(5000));
     QTest::qWait(100);
 
     if (!shows) {
-        QCOMPARE(counter.raises, 0);
+        QCOMPARE(raises.count(), 0);
         QCOMPARE(window.windowState(), state);
         QVERIFY(!window.isActiveWindow());
         return;
     }
-    QCOMPARE(counter.raises, runs); // one subscription per notification sent
+    QCOMPARE(raises.count(), runs); // one subscription per notification sent
     QCOMPARE(window.windowState(), Qt::WindowNoState);
     QVERIFY(window.isVisible());
     QTRY_VERIFY(window.isActiveWindow());
