@@ -12,7 +12,7 @@ const char clientProgram[] = "nmcli";
 const char timedOutProperty[] = "veltrandTimedOut";
 } // namespace
 
-int NetworkUtils::stepTimeLimitMs = 120000;
+int NetworkUtils::stepTimeLimitMs = defaultStepTimeLimitMs;
 
 NetworkUtils::NetworkUtils(QObject *parent)
     : QObject(parent)

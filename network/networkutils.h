@@ -37,6 +37,7 @@ private:
     // How long one client step may take: "nmcli con up" itself waits up to 90 s for an
     // activation. Tests shorten it.
     static int stepTimeLimitMs;
+    static constexpr int defaultStepTimeLimitMs = 120000;
     friend class MainWindowProbe;
 
     QProcess *client(const QStringList &arguments);

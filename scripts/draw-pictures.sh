@@ -4,6 +4,7 @@
 #   icon/hicolor/*/apps/veltrand.png           that icon at the sizes the icon theme expects
 #   icon/veltrand.png                          the icon at 50x50 (8-bit RGBA), used by the window
 #   image/DNS_exp.jpg                          1234x529 diagram of how a name is resolved (baseline JFIF)
+# The pictures are ours, under the licence of the program (GPL-3.0-or-later, see COPYING).
 # Needs the Debian packages imagemagick, librsvg2-bin and fonts-wqy-microhei.
 set -euo pipefail
 

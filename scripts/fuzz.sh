@@ -25,7 +25,7 @@ while read -r name binary corpus; do
     mkdir -p "$scratch/$name" "build-fuzz/artifacts/$name"
     cp -r "$corpus/." "$scratch/$name/"
     log=build-fuzz/logs/$name.log
-    echo "== $name: $seconds s from the $(ls "$corpus" | wc -l) seeds of ${corpus#"$PWD"/}"
+    echo "== $name: $seconds s from the $(find "$corpus" -type f | wc -l) seeds of ${corpus#"$PWD"/}"
     # -timeout: an input that takes this long is a hang, not a slow case.
     if "$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/artifacts/$name/" "$scratch/$name" >"$log" 2>&1 </dev/null; then

@@ -4,6 +4,7 @@
 # failed X connection into a crash.
 #   --sanitize   also the runtimes of GCC's AddressSanitizer and UBSan (scripts/test.sh --sanitize)
 #   --fuzz       also clang with libFuzzer and llvm-symbolizer (scripts/fuzz.sh)
+#   --ci         also clang-format and shellcheck (scripts/check-style.sh)
 set -euo pipefail
 
 packages=(
@@ -21,8 +22,9 @@ for mode in "$@"; do
     case $mode in
         --sanitize) packages+=(libasan8 libubsan1) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
+        --ci) packages+=(clang-format shellcheck) ;;
         *)
-            echo "usage: $0 [--sanitize] [--fuzz]" >&2
+            echo "usage: $0 [--sanitize] [--fuzz] [--ci]" >&2
             exit 2
             ;;
     esac

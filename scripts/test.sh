@@ -4,6 +4,7 @@
 #   scripts/test.sh              plain build in build/
 #   scripts/test.sh --sanitize   the same suite under AddressSanitizer, LeakSanitizer and UBSan,
 #                                built in build-sanitize/
+# VELTRAND_WERROR=ON makes every compiler warning an error, as CI has it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case ${1:-} in
@@ -15,6 +16,7 @@ case ${1:-} in
         ;;
 esac
 scripts/setup.sh "${setup[@]}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRAND_WERROR="${VELTRAND_WERROR:-OFF}" \
+    "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -24,6 +24,7 @@ class TestApply : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void guards_data();
     void guards();
     void confirmationDeclined();
@@ -135,6 +136,14 @@ struct Bench
                      (slowCall == 3 ? slow : QString()) + "exit 0",
                      (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
     }
+    // Applies with that nmcli, confirmed, and returns once its slow call has begun.
+    bool startSlowApply(int slowCall)
+    {
+        installSlowNmcli(slowCall);
+        answerer.answerWith(QMessageBox::Yes);
+        apply();
+        return waitForCalls(slowCall);
+    }
 
     void setInterface(const QString &entry)
     {
@@ -189,6 +198,11 @@ enum class Before { FirstRun, LaterRun, NoRun, Applied, NoAnswer, NoAddress };
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
+
+void TestApply::cleanup()
+{
+    MainWindowProbe::restoreTimeLimits();
+}
 
 void TestApply::guards_data()
 {
@@ -368,9 +382,7 @@ void TestApply::reconfigurationFails()
     MainWindowProbe::setNmcliStepTimeLimit(1000);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    const bool answered = bench.answerer.waitForBoxes(2);
-    MainWindowProbe::setNmcliStepTimeLimit(120000);
-    QVERIFY(answered);
+    QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(300);
     QCOMPARE(
         bench.boxes(),
@@ -481,10 +493,7 @@ void TestApply::overlappingPresses()
     QFETCH(int, slowCall);
 
     Bench bench;
-    bench.installSlowNmcli(slowCall);
-    bench.answerer.answerWith(QMessageBox::Yes);
-    bench.apply();
-    QVERIFY(bench.waitForCalls(slowCall));
+    QVERIFY(bench.startSlowApply(slowCall));
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(3));
     QTest::qWait(700);
@@ -534,11 +543,8 @@ void TestApply::resetMidway()
     QFETCH(int, slowCall);
 
     Bench bench;
-    bench.installSlowNmcli(slowCall);
     DebugCapture debug;
-    bench.answerer.answerWith(QMessageBox::Yes);
-    bench.apply();
-    QVERIFY(bench.waitForCalls(slowCall));
+    QVERIFY(bench.startSlowApply(slowCall));
     bench.probe->resetTest();
     QTest::qWait(800);
     QCOMPARE(bench.nmcliCalls().size(), slowCall);
@@ -559,10 +565,7 @@ void TestApply::windowClosedMidway()
     QFETCH(int, slowCall);
 
     Bench bench;
-    bench.installSlowNmcli(slowCall);
-    bench.answerer.answerWith(QMessageBox::Yes);
-    bench.apply();
-    QVERIFY(bench.waitForCalls(slowCall));
+    QVERIFY(bench.startSlowApply(slowCall));
     QCOMPARE(bench.boxes(), QStringList { confirmation });
 
     // The last instance outlives the window, and so does a reconfiguration it has begun.
@@ -596,7 +599,8 @@ void TestApply::hangingLookupEndsWholePipeline()
     Bench bench;
     // The listing never ends; its command leaves a grandchild of the shell behind it.
     bench.installNmcli("exit 0", "exit 0", "sleep 30 & echo $! >> \"$here/pids\"; wait");
-    MainWindowProbe::setLookupTimeLimit(closeWindow ? 30000 : 500);
+    if (!closeWindow)
+        MainWindowProbe::setLookupTimeLimit(500);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(QTest::qWaitFor([&] { return !Processes::recorded(bench.fakes.directory()).isEmpty(); },
@@ -611,7 +615,6 @@ void TestApply::hangingLookupEndsWholePipeline()
         QVERIFY(bench.answerer.waitForBoxes(2));
         QCOMPARE(bench.boxes(), QStringList({ confirmation, uuidWarning }));
     }
-    MainWindowProbe::setLookupTimeLimit(30000);
 
     // Gone, or a zombie waiting for init to reap it: either way it no longer runs.
     QVERIFY(QTest::qWaitFor([&] { return !Processes::running(sleeper); }, 5000));

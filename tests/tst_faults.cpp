@@ -8,11 +8,14 @@
 #include "window/pingprocessguard.h"
 
 #include "debugcapture.h"
+#include "eventcounter.h"
 #include "fakeprograms.h"
 #include "listserver.h"
 #include "messageboxanswerer.h"
 #include "notificationservice.h"
 #include "processes.h"
+#include "stallwatch.h"
+#include "testruns.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,65 +99,12 @@ bool resetPeakMemory()
     return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
 }
 
-QStringList rowTexts(const MainWindowProbe &probe)
-{
-    QStringList texts;
-    for (auto *row : probe.listItems())
-        texts << qobject_cast<MultiListItem *>(row)->resultText;
-    return texts;
-}
-
-QStringList pingArguments(const QString &address)
-{
-    return { "-W", "1", "-c", "3", "--", address };
-}
-
-bool runToEnd(MainWindowProbe &probe, int timeoutMs = 30000)
-{
-    probe.ui()->start_Test_Btn->click();
-    return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
-}
-
 void showTestPage(MainWindow &window, MainWindowProbe &probe)
 {
     window.show();
     probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
-
-// The longest time the event loop stood still while it lives.
-class StallWatch
-{
-public:
-    StallWatch()
-    {
-        clock.start();
-        QObject::connect(&ticks, &QTimer::timeout, &ticks, [this] {
-            const qint64 now = clock.elapsed();
-            longest = qMax(longest, now - last);
-            last = now;
-        });
-        ticks.start(10);
-    }
-    qint64 longestMs() const { return longest; }
-
-private:
-    QTimer ticks;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-};
-
-struct PaintCounter : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Lines of bytes from a fixed pseudo-random sequence: every byte but the line feed, NUL (which
 // ends a list) and the unit separator (which the fake's record of a call uses).
@@ -222,7 +172,7 @@ void TestFaults::initTestCase()
 
 void TestFaults::cleanup()
 {
-    MainWindowProbe::setPingTimeLimit(PingProcessGuard::defaultTimeLimitMs);
+    MainWindowProbe::restoreTimeLimits();
 }
 
 void TestFaults::pingFaults_data()
@@ -395,8 +345,7 @@ void TestFaults::notificationFaults()
     probe.setDnsList({ QStringLiteral("127.0.0.1") });
     showTestPage(window, probe);
     DebugCapture debug;
-    PaintCounter counter;
-    probe.listView()->installEventFilter(&counter);
+    EventCounter paints(QEvent::Paint, probe.listView());
     StallWatch stalls;
 
     QVERIFY(runToEnd(probe, 60000));
@@ -412,9 +361,9 @@ void TestFaults::notificationFaults()
     QVERIFY2(
         stalls.longestMs() < 3000,
         qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(stalls.longestMs())));
-    const int paints = counter.paints;
+    const int painted = paints.count();
     probe.listView()->update();
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > paints, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count() > painted, 1000);
 
     faulty.reset();
     service = std::make_unique<NotificationService>();

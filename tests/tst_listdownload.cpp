@@ -88,7 +88,7 @@ void TestListDownload::initTestCase()
 
 void TestListDownload::cleanup()
 {
-    MainWindowProbe::setListTimeLimit(ListReplyGuard::defaultTimeLimitMs);
+    MainWindowProbe::restoreTimeLimits();
 }
 
 void TestListDownload::clickSendsOneRequest()

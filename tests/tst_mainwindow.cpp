@@ -2,6 +2,7 @@
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
+#include "testruns.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -276,8 +277,7 @@ void TestMainWindow::stateAfterConstruction()
     QVERIFY(!probe.testing());
     QVERIFY(!dnsApplied);
     QCOMPARE(probe.pingCount(), 3);
-    const QStringList builtIn { "114.114.114.114", "114.114.115.115", "223.5.5.5", "223.6.6.6",
-                                "112.124.47.27" };
+    const QStringList builtIn = builtInServers();
     QCOMPARE(probe.dnsList(), builtIn);
     QCOMPARE(probe.dnsCount(), 5);
     QCOMPARE(probe.processList(), QVector<QProcess *>(5, nullptr));

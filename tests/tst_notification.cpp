@@ -5,16 +5,16 @@
 #include "testmain.h"
 
 #include "debugcapture.h"
+#include "eventcounter.h"
 #include "fakeprograms.h"
 #include "notificationservice.h"
+#include "testruns.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
-#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -62,12 +62,6 @@ QStringList notificationLines(const DebugCapture &debug)
     return lines;
 }
 
-bool runToEnd(MainWindowProbe &probe)
-{
-    probe.ui()->start_Test_Btn->click();
-    return QTest::qWaitFor([&] { return !probe.testing(); }, 20000);
-}
-
 // A run that ends normally: every server measured, the best row red.
 void checkCompleted(MainWindowProbe &probe)
 {
@@ -101,24 +95,6 @@ void runChild(const QString &function, const QStringList &wrapper,
              output.constData());
 }
 
-// A session bus with nothing on it and nothing to start on demand.
-const char emptyBusConfig[]
-    = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-      "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
-      "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-
-struct ZOrderCounter : QObject
-{
-    int raises = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ZOrderChange)
-            ++raises;
-        return false;
-    }
-};
 } // namespace
 
 void TestNotification::initTestCase()
@@ -272,19 +248,18 @@ void TestNotification::action()
                            QStringLiteral("/org/freedesktop/Notifications"),
                            QStringLiteral("org.freedesktop.Notifications"));
     QSignalSpy delivered(&watcher, SIGNAL(ActionInvoked(uint, QString)));
-    ZOrderCounter counter;
-    window.installEventFilter(&counter);
+    EventCounter raises(QEvent::ZOrderChange, &window);
     QVERIFY(service->invokeAction(uint(service->calls().size()), key));
     QVERIFY(delivered.wait(5000));
     QTest::qWait(100);
 
     if (!shows) {
-        QCOMPARE(counter.raises, 0);
+        QCOMPARE(raises.count(), 0);
         QCOMPARE(window.windowState(), state);
         QVERIFY(!window.isActiveWindow());
         return;
     }
-    QCOMPARE(counter.raises, runs); // one subscription per notification sent
+    QCOMPARE(raises.count(), runs); // one subscription per notification sent
     QCOMPARE(window.windowState(), Qt::WindowNoState);
     QVERIFY(window.isVisible());
     QTRY_VERIFY(window.isActiveWindow());
@@ -297,14 +272,12 @@ void TestNotification::noService()
     if (!inChild()) {
         FakePrograms fake;
         fake.install(QStringLiteral("ping"), pingReply());
-        QTemporaryDir dir;
-        QFile config(dir.filePath(QStringLiteral("bus.conf")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QByteArray(emptyBusConfig).replace("%1", QFile::encodeName(dir.path())));
-        config.close();
+        // A second bus of the session's own kind: nothing on it and nothing to start on demand.
+        const QString config = qEnvironmentVariable("VELTRAND_TEST_BUS_CONFIG");
+        QVERIFY2(!config.isEmpty(), "run through tests/with-session.sh");
         runChild(QStringLiteral("noService"),
-                 { QStringLiteral("dbus-run-session"),
-                   QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--") },
+                 { QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config,
+                   QStringLiteral("--") },
                  {});
         return;
     }

@@ -1,6 +1,7 @@
 // Turning ping's output into a summary, and a run's summaries into the best server.
 #include "window/pingsummary.h"
 
+#include <QFile>
 #include <QTest>
 
 class TestPingSummary : public QObject
@@ -17,39 +18,15 @@ private slots:
 };
 
 namespace {
-// iputils 20221126 (Debian 12): three replies on loopback.
-const char replies[] = "PING 127.0.0.1 (127.0.0.1) 56(84) bytes of data.\n"
-                       "64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.054 ms\n"
-                       "64 bytes from 127.0.0.1: icmp_seq=2 ttl=64 time=0.045 ms\n"
-                       "64 bytes from 127.0.0.1: icmp_seq=3 ttl=64 time=0.052 ms\n"
-                       "\n"
-                       "--- 127.0.0.1 ping statistics ---\n"
-                       "3 packets transmitted, 3 received, 0% packet loss, time 2043ms\n"
-                       "rtt min/avg/max/mdev = 0.045/0.050/0.054/0.003 ms\n";
-
-// The same, when no reply came back (loopback taken down in a namespace).
-const char allLost[] = "PING 127.0.0.1 (127.0.0.1) 56(84) bytes of data.\n"
-                       "\n"
-                       "--- 127.0.0.1 ping statistics ---\n"
-                       "3 packets transmitted, 0 received, 100% packet loss, time 2052ms\n"
-                       "\n";
-
-// The same, when loopback went down after the second reply.
-const char partialLoss[] = "PING 127.0.0.1 (127.0.0.1) 56(84) bytes of data.\n"
-                           "64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.030 ms\n"
-                           "64 bytes from 127.0.0.1: icmp_seq=2 ttl=64 time=0.046 ms\n"
-                           "\n"
-                           "--- 127.0.0.1 ping statistics ---\n"
-                           "3 packets transmitted, 2 received, 33.3333% packet loss, time 2044ms\n"
-                           "rtt min/avg/max/mdev = 0.030/0.038/0.046/0.008 ms\n";
-
-// BusyBox ping prints no mean deviation.
-const char threeValues[] = "PING 223.5.5.5 (223.5.5.5): 56 data bytes\n"
-                           "64 bytes from 223.5.5.5: seq=0 ttl=115 time=9.034 ms\n"
-                           "\n"
-                           "--- 223.5.5.5 ping statistics ---\n"
-                           "3 packets transmitted, 3 packets received, 0% packet loss\n"
-                           "round-trip min/avg/max = 8.112/9.034/10.457 ms\n";
+// A real ping output, one of the captures that also seed the fuzz target (their making is told
+// in tests/fuzz/README.md).
+QByteArray capture(const char *name)
+{
+    QFile file(QStringLiteral(VELTRAND_PING_CAPTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the ping capture %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
 } // namespace
 
 void TestPingSummary::fromOutput_data()
@@ -58,10 +35,14 @@ void TestPingSummary::fromOutput_data()
     QTest::addColumn<QString>("summary");
     const QString failure = QStringLiteral("000/999/999/0");
 
-    QTest::newRow("replies") << QByteArray(replies) << "0.045/0.050/0.054/0.003";
-    QTest::newRow("partial loss") << QByteArray(partialLoss) << "0.030/0.038/0.046/0.008";
-    QTest::newRow("all lost") << QByteArray(allLost) << failure;
-    QTest::newRow("three values") << QByteArray(threeValues) << failure;
+    QTest::newRow("replies") << capture("replies") << "0.022/0.034/0.044/0.009";
+    QTest::newRow("one reply") << capture("one-reply") << "0.021/0.021/0.021/0.000";
+    QTest::newRow("replies over IPv6") << capture("replies-ipv6") << "0.027/0.037/0.047/0.008";
+    QTest::newRow("partial loss") << capture("partial-loss") << "0.035/0.041/0.048/0.006";
+    QTest::newRow("all lost") << capture("all-lost") << failure;
+    QTest::newRow("unknown host") << capture("unknown-host") << failure;
+    // BusyBox ping prints no mean deviation.
+    QTest::newRow("three values") << capture("three-values") << failure;
     QTest::newRow("empty") << QByteArray() << failure;
     QTest::newRow("garbage") << QByteArray("\x01\xff\xfe garbage / 1/2 \n\n") << failure;
     QTest::newRow("no decimal point")

@@ -1,5 +1,6 @@
 // Rows of the result list: what they paint, how they compare, and the window's row operations.
 #include "app/startup.h"
+#include "eventcounter.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
 #include "mainwindowprobe.h"
@@ -78,17 +79,6 @@ public:
     void drawForeground(QRect, QPainter *, int, int, bool, bool) override { }
 };
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 } // namespace
 
 void TestResultList::background_data()
@@ -192,16 +182,15 @@ void TestResultList::rowOperationsSkipForeignRows()
     probe.ui()->stackedWidget->setCurrentIndex(1);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    PaintCounter counter;
-    probe.listView()->installEventFilter(&counter);
+    EventCounter paints(QEvent::Paint, probe.listView());
     probe.setItemResult(2, QStringLiteral("1.000/2.000/3.000/0.100"));
-    QCOMPARE(counter.paints, 1);
+    QCOMPARE(paints.count(), 1);
     QCOMPARE(qobject_cast<MultiListItem *>(probe.listItems().at(2))->resultText,
              QStringLiteral("1.000/2.000/3.000/0.100"));
 
     probe.setBestIndex(2);
     probe.colorBestItem(true, Qt::red);
-    QCOMPARE(counter.paints, 2);
+    QCOMPARE(paints.count(), 2);
     auto *best = qobject_cast<MultiListItem *>(probe.listItems().at(2));
     QVERIFY(best->useColor);
     QCOMPARE(best->textColor, QColor(Qt::red));
@@ -216,8 +205,8 @@ void TestResultList::rowOperationsSkipForeignRows()
     probe.colorBestItem(true, Qt::red);
     probe.setBestIndex(3);
     probe.colorBestItem(true, Qt::red);
-    QCOMPARE(counter.paints, 2);
-    probe.listView()->removeEventFilter(&counter);
+    QCOMPARE(paints.count(), 2);
+    probe.listView()->removeEventFilter(&paints);
 }
 
 void TestResultList::listShowsColumnsAndRows()

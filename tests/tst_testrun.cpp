@@ -4,10 +4,13 @@
 #include "testmain.h"
 
 #include "debugcapture.h"
+#include "eventcounter.h"
 #include "fakeprograms.h"
 #include "messageboxanswerer.h"
 #include "notificationservice.h"
 #include "processes.h"
+#include "stallwatch.h"
+#include "testruns.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,8 +50,7 @@ private:
 };
 
 namespace {
-const QStringList builtIn { "114.114.114.114", "114.114.115.115", "223.5.5.5", "223.6.6.6",
-                            "112.124.47.27" };
+const QStringList builtIn = builtInServers();
 const QString failure = QStringLiteral("000/999/999/0");
 
 // A fake ping that answers each address of `rtt` with that statistics line and every other one
@@ -75,11 +77,6 @@ QString answering(const QMap<QString, QString> &rtt, double delaySeconds = 0)
     return body;
 }
 
-QStringList arguments(const QString &address)
-{
-    return { "-W", "1", "-c", "3", "--", address };
-}
-
 QString debugLine(const QString &address)
 {
     return QStringLiteral("\"ping\" (\"-W\", \"1\", \"-c\", \"3\", \"--\", \"%1\")").arg(address);
@@ -92,14 +89,6 @@ QStringList pingLines(const DebugCapture &debug)
         if (line.startsWith(QLatin1String("\"ping\"")))
             lines << line;
     return lines;
-}
-
-QStringList rowTexts(const MainWindowProbe &probe)
-{
-    QStringList texts;
-    for (auto *row : probe.listItems())
-        texts << qobject_cast<MultiListItem *>(row)->resultText;
-    return texts;
 }
 
 QList<int> colouredRows(const MainWindowProbe &probe)
@@ -119,13 +108,6 @@ QList<int> values(const QSignalSpy &spy)
     for (const QList<QVariant> &emission : spy)
         result << emission.at(0).toInt();
     return result;
-}
-
-// Presses start and waits for the run to end.
-bool runToEnd(MainWindowProbe &probe, int timeoutMs = 20000)
-{
-    probe.ui()->start_Test_Btn->click();
-    return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
 }
 
 // Strictly one process at a time: every start is followed by its end before the next start.
@@ -190,12 +172,12 @@ void TestTestRun::builtInList()
         QVERIFY(process);
         QCOMPARE(process->parent(), &window);
         QCOMPARE(process->state(), QProcess::NotRunning);
-        QCOMPARE(process->arguments(), arguments(builtIn.at(i)));
+        QCOMPARE(process->arguments(), pingArguments(builtIn.at(i)));
     }
     QList<QStringList> expectedCalls;
     QStringList expectedLines;
     for (const QString &address : builtIn) {
-        expectedCalls << arguments(address);
+        expectedCalls << pingArguments(address);
         expectedLines << debugLine(address);
     }
     QCOMPARE(fake.calls(QStringLiteral("ping")), expectedCalls);
@@ -314,7 +296,7 @@ void TestTestRun::addressIsOneOperand()
     DebugCapture debug;
 
     QVERIFY(runToEnd(probe));
-    QCOMPARE(fake.calls(QStringLiteral("ping")), QList<QStringList>({ arguments(address) }));
+    QCOMPARE(fake.calls(QStringLiteral("ping")), QList<QStringList>({ pingArguments(address) }));
     QCOMPARE(pingLines(debug), QStringList { debugLine(address) });
     QCOMPARE(probe.pingResults().toList(), QStringList { failure });
 }
@@ -457,31 +439,10 @@ void TestTestRun::eventLoopKeepsRunning()
     probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    EventCounter paints(QEvent::Paint, probe.testProgressBar());
     QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = qMax(longestGap, now - last);
-        last = now;
-    });
-    int paints = 0;
-    struct PaintCounter : QObject
-    {
-        int *count;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++*count;
-            return false;
-        }
-    } counter;
-    counter.count = &paints;
-    probe.testProgressBar()->installEventFilter(&counter);
-
     clock.start();
-    ticks.start(10);
+    StallWatch stalls;
     probe.ui()->start_Test_Btn->click();
     // A click that only the event loop can deliver, while the first ping runs.
     QTimer::singleShot(500, probe.ui()->pre_Test_Btn, [&] {
@@ -501,12 +462,13 @@ void TestTestRun::eventLoopKeepsRunning()
     probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
     QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 20000));
     const qint64 runTime = clock.elapsed();
-    probe.testProgressBar()->removeEventFilter(&counter);
+    probe.testProgressBar()->removeEventFilter(&paints);
 
     QVERIFY2(runTime >= 2000, qPrintable(QString::number(runTime)));
-    QVERIFY2(longestGap < 500,
-             qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(longestGap)));
-    QVERIFY2(paints >= 2, qPrintable(QString::number(paints)));
+    QVERIFY2(
+        stalls.longestMs() < 500,
+        qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(stalls.longestMs())));
+    QVERIFY2(paints.count() >= 2, qPrintable(QString::number(paints.count())));
 }
 
 void TestTestRun::realPingOnLoopback()

@@ -1,6 +1,11 @@
 #!/bin/bash
 # Runs one test program with a desktop of its own: a private TMPDIR and HOME (the single-instance
 # lock lives in TMPDIR), its own virtual X server and a private D-Bus session bus.
+#
+# The bus runs on a configuration of our own without service directories: nothing installed on
+# the machine (a desktop's notification daemon, say) is ever started on demand, so a test sees only
+# the services it starts itself. A test that wants a second, empty bus finds the same configuration
+# in VELTRAND_TEST_BUS_CONFIG.
 set -euo pipefail
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/veltrand-test.XXXXXX")
@@ -11,8 +16,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$scratch/tmp" "$scratch/home" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
+mkdir -p "$scratch/tmp" "$scratch/home" "$scratch/runtime" "$scratch/bus"
+chmod 700 "$scratch/runtime" "$scratch/bus"
+
+bus_config=$scratch/bus.conf
+cat >"$bus_config" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$scratch/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
 
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
@@ -29,5 +50,5 @@ fi
 
 env -u DBUS_SESSION_BUS_ADDRESS \
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb TMPDIR="$scratch/tmp" HOME="$scratch/home" \
-    XDG_RUNTIME_DIR="$scratch/runtime" LANG=C.UTF-8 \
-    dbus-run-session -- "$@"
+    XDG_RUNTIME_DIR="$scratch/runtime" LANG=C.UTF-8 VELTRAND_TEST_BUS_CONFIG="$bus_config" \
+    dbus-run-session --config-file="$bus_config" -- "$@"

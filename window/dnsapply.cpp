@@ -20,7 +20,7 @@ const char lookupProgram[] = "/bin/bash";
 const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"";
 } // namespace
 
-int MainWindow::lookupTimeLimitMs = 30000;
+int MainWindow::lookupTimeLimitMs = defaultLookupTimeLimitMs;
 
 void MainWindow::setDns()
 {

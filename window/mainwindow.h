@@ -24,6 +24,10 @@ struct MainWindowForm;
 // reset.
 extern bool dnsApplied;
 
+// The window and its flows. Each flow has a file of its own in window/ (the comments below name
+// it); the form (mainwindowform.cpp) builds the widgets. The signal and the slots keep their
+// names and order: the form connects on_update_DNS_List_clicked by name, the notification
+// connects slotActionInvoked by its signature, and tst_mainwindow checks all of them.
 class MainWindow : public Dtk::Widget::DMainWindow
 {
     Q_OBJECT
@@ -36,15 +40,19 @@ signals:
     void pingFinished();
 
 private slots:
-    void processFinished(int index);
-    void startTest();
-    void setDns();
-    void on_update_DNS_List_clicked();
-    void replyFinished(QNetworkReply *reply);
-    void slotActionInvoked(uint id, QString action);
+    void processFinished(int index); // testrun.cpp
+    void startTest(); // testrun.cpp
+    void setDns(); // dnsapply.cpp
+    void on_update_DNS_List_clicked(); // listdownload.cpp
+    void replyFinished(QNetworkReply *reply); // listdownload.cpp
+    void slotActionInvoked(uint id, QString action); // notification.cpp
 
 private:
+    // The window, its pages and the interface chooser: mainwindow.cpp
     void initView();
+    void loadInterfaces();
+
+    // The test run, one ping after the other: testrun.cpp
     void resetTest();
     void runPing(QStringList command, int index);
     void runNextPing(QStringList command);
@@ -52,18 +60,26 @@ private:
     void abortTest();
     void disconnectRecorded();
     void parsePingOutput(int index);
+
+    // The result list's rows: resultlist.cpp
     void refreshList();
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
-    void loadInterfaces();
+
+    // Applying the best server to the chosen interface's profile: dnsapply.cpp
     void lookupFinished(QProcess *process, const QString &device);
     bool applyUnderWay() const;
     void showUuidWarning();
+
+    // The notification at the end of a run: notification.cpp
     void sendNotification(const QString &summary, const QString &body);
+
+    // The server list download: listdownload.cpp
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 
     static int listTimeLimitMs; // how long a list download may take; tests shorten it
     static int lookupTimeLimitMs; // how long the profile listing may take; tests shorten it
+    static constexpr int defaultLookupTimeLimitMs = 30000;
     static int pingTimeLimitMs; // how long one ping may run; tests shorten it
 
     MainWindowForm *ui;

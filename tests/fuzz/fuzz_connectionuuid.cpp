@@ -1,5 +1,6 @@
 // ConnectionUuid::fromListing on any bytes: the first line names the device, the rest is the
 // listing. A chosen UUID matches the UUID shape and stands as a word on a line of that device.
+#include "require.h"
 #include "window/connectionuuid.h"
 
 #include <QByteArray>
@@ -8,18 +9,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-void require(bool holds, const char *property, const QString &uuid)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "property broken: %s; uuid \"%s\"\n", property, uuid.toUtf8().constData());
-    std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,5 +1,6 @@
 // PingSummary::fromOutput on any bytes: the summary is the failure value or four numbers, each of
 // digits around one decimal point, joined by "/"; its average reads as a finite number.
+#include "require.h"
 #include "window/pingsummary.h"
 
 #include <QByteArray>
@@ -8,18 +9,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-void require(bool holds, const char *property, const QString &summary)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "property broken: %s; summary \"%s\"\n", property,
-                 summary.toUtf8().constData());
-    std::abort();
-}
 
 // \d*\.\d* with ASCII digits, as the statistics line writes them.
 bool isNumber(const QString &field)

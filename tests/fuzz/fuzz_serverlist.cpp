@@ -1,5 +1,6 @@
 // ServerList::fromBody on any bytes: no entry is empty, none occurs twice, none holds a line feed
 // or a NUL.
+#include "require.h"
 #include "window/serverlist.h"
 
 #include <QByteArray>
@@ -7,19 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-void require(bool holds, const char *property, const QString &entry)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "property broken: %s; entry \"%s\"\n", property,
-                 entry.toUtf8().constData());
-    std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

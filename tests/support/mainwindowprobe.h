@@ -3,8 +3,10 @@
 
 #include "list/multilistview.h"
 #include "network/networkutils.h"
+#include "window/listreplyguard.h"
 #include "window/mainwindow.h"
 #include "window/mainwindowform.h"
+#include "window/pingprocessguard.h"
 
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -66,6 +68,15 @@ public:
     static void setLookupTimeLimit(int ms) { MainWindow::lookupTimeLimitMs = ms; }
     static void setNmcliStepTimeLimit(int ms) { NetworkUtils::stepTimeLimitMs = ms; }
     static void setPingTimeLimit(int ms) { MainWindow::pingTimeLimitMs = ms; }
+    // Every time limit back to what the program runs with: a test's cleanup() calls it, so a
+    // failed check cannot leave a shortened limit to the tests after it.
+    static void restoreTimeLimits()
+    {
+        MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
+        MainWindow::lookupTimeLimitMs = MainWindow::defaultLookupTimeLimitMs;
+        MainWindow::pingTimeLimitMs = PingProcessGuard::defaultTimeLimitMs;
+        NetworkUtils::stepTimeLimitMs = NetworkUtils::defaultStepTimeLimitMs;
+    }
 
 private:
     MainWindow &w;

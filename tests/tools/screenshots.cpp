@@ -1,8 +1,8 @@
 // Draws the README's pictures of both pages: the intro page, and the test page after a run.
 // scripts/screenshots.sh runs it with a fake ping first on PATH.
-#include "testmain.h"
 #include "app/startup.h"
 #include "mainwindowprobe.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QPushButton>
