@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/screenfit.h"
 #include "app/settings.h"
 
 #include <DAboutDialog>
@@ -45,5 +46,6 @@ void presentWindow(QWidget &window)
     window.setMinimumSize(window.sizeHint());
     window.setMaximumSize(window.sizeHint());
     moveToCenter(&window);
+    ScreenFit::fitToScreen(window);
 }
 } // namespace Startup
