@@ -7,6 +7,7 @@ QColor RowColours::textFor(const QColor &own) const
     return keepReadable ? Theme::readableOn(own, ground) : own;
 }
 
+namespace {
 RowColours lightRowColours(int index, bool selected)
 {
     RowColours colours;
@@ -39,6 +40,8 @@ RowColours darkRowColours(const QPalette &palette, int index, bool selected)
     colours.text = Theme::readableOn(text, colours.ground);
     return colours;
 }
+
+} // namespace
 
 RowColours rowColours(int index, bool selected)
 {

@@ -2,7 +2,6 @@
 #define ROWCOLOURS_H
 
 #include <QColor>
-#include <QPalette>
 
 // The colours a row of the result list is drawn in: fixed ones in the light theme, the palette's
 // in the dark theme, where every text keeps a contrast of at least 4.5:1 on its row.
@@ -16,9 +15,7 @@ struct RowColours
     QColor textFor(const QColor &own) const;
 };
 
-RowColours lightRowColours(int index, bool selected);
-RowColours darkRowColours(const QPalette &palette, int index, bool selected);
-// The colours of the current theme.
+// The colours of the row at the index in the current theme.
 RowColours rowColours(int index, bool selected);
 
 #endif // ROWCOLOURS_H
