@@ -32,7 +32,7 @@ public:
         const QMargins margins
             = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
         const QSize frameExtra(margins.left() + margins.right(), margins.top() + margins.bottom());
-        // At a fractional scale the frame's size in device pixels rounds up by one pixel at most.
+        // At a fractional scale the window and its frame each round to whole device pixels.
         const qreal ratio = window.devicePixelRatioF();
         const QSize room = available.size() - (ratio == qRound(ratio) ? QSize(0, 0) : QSize(1, 1));
 

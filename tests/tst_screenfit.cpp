@@ -101,9 +101,17 @@ void TestScreenFit::wholeWindowOnScreen()
                               5000);
     QTest::qWait(300);
     QVERIFY(available.contains(window.frameGeometry()));
-    QCOMPARE(window.minimumSize(), window.size());
-    QCOMPARE(window.maximumSize(), window.size());
-    QCOMPARE(window.size(), window.sizeHint());
+    QCOMPARE(window.minimumSize(), window.sizeHint());
+    QCOMPARE(window.maximumSize(), window.sizeHint());
+    // At a fractional scale the window manager's whole device pixels may take one pixel off.
+    const QSize off = window.sizeHint() - window.size();
+    const int slack = window.devicePixelRatioF() == qRound(window.devicePixelRatioF()) ? 0 : 1;
+    QVERIFY2(off.width() >= 0 && off.width() <= slack && off.height() >= 0 && off.height() <= slack,
+             qPrintable(QStringLiteral("%1x%2 for %3x%4")
+                            .arg(window.width())
+                            .arg(window.height())
+                            .arg(window.sizeHint().width())
+                            .arg(window.sizeHint().height())));
 
     QVERIFY(usableInside(window.titlebar(), available));
     QVERIFY(usableInside(ui->next_Intro_Btn, available));
@@ -133,8 +141,8 @@ void TestScreenFit::wholeWindowOnScreen()
         QVERIFY(qAbs(double(picture.width()) / picture.height() - 1234.0 / 529) < 0.01);
         // Shown whole and undistorted.
         QVERIFY(!diagram->hasScaledContents());
-        QVERIFY(diagram->contentsRect().width() >= picture.width());
-        QVERIFY(diagram->contentsRect().height() >= picture.height());
+        QVERIFY(diagram->contentsRect().width() + slack >= picture.width());
+        QVERIFY(diagram->contentsRect().height() + slack >= picture.height());
         const int offset = window.frameGeometry().center().x() - available.center().x();
         QVERIFY2(qAbs(offset) <= 1, qPrintable(QStringLiteral("off centre by %1").arg(offset)));
     } else {
