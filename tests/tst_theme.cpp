@@ -215,8 +215,10 @@ void TestTheme::iconsStayVisible()
     MainWindow window;
     DGuiApplicationHelper::instance()->setPaletteType(dark ? DGuiApplicationHelper::DarkType
                                                            : DGuiApplicationHelper::LightType);
-    // The window and the about dialog are shown on the ground of the theme's window colour.
-    const QRgb ground = dark ? 0xff252525 : 0xfff8f8f8;
+    // In the dark theme, the window and the about dialog show them on the dark window colour.
+    const QRgb ground = DGuiApplicationHelper::standardPalette(DGuiApplicationHelper::DarkType)
+                            .color(QPalette::Window)
+                            .rgb();
 
     const QImage icon
         = window.windowIcon().pixmap(50).toImage().convertToFormat(QImage::Format_ARGB32);
