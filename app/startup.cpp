@@ -1,9 +1,12 @@
 #include "app/startup.h"
 
+#include "app/screenfit.h"
 #include "app/settings.h"
+#include "app/theme.h"
 
 #include <DAboutDialog>
 #include <DApplication>
+#include <DGuiApplicationHelper>
 #include <DWidgetUtil>
 
 #include <QCoreApplication>
@@ -11,6 +14,7 @@
 #include <QPixmap>
 
 DWIDGET_USE_NAMESPACE
+DGUI_USE_NAMESPACE
 
 namespace Startup {
 void describeApplication(DApplication &app)
@@ -31,8 +35,13 @@ void describeApplication(DApplication &app)
     auto *about = new DAboutDialog();
     about->setWebsiteLink(website);
     about->setWebsiteName(website);
-    about->setCompanyLogo(logo);
-    about->setProductIcon(QIcon(logo));
+    const auto showLogo = [about, logo] {
+        about->setCompanyLogo(Theme::iconFor(logo));
+        about->setProductIcon(QIcon(Theme::iconFor(logo)));
+    };
+    showLogo();
+    QObject::connect(DGuiApplicationHelper::instance(), &DGuiApplicationHelper::themeTypeChanged,
+                     about, showLogo);
     about->setProductName(app.applicationName());
     about->setVersion(app.applicationVersion());
     about->setDescription(description);
@@ -45,5 +54,6 @@ void presentWindow(QWidget &window)
     window.setMinimumSize(window.sizeHint());
     window.setMaximumSize(window.sizeHint());
     moveToCenter(&window);
+    ScreenFit::fitToScreen(window);
 }
 } // namespace Startup

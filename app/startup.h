@@ -12,7 +12,8 @@ class DApplication;
 namespace Startup {
 // Name, version, theme, description and the about dialog.
 void describeApplication(Dtk::Widget::DApplication &app);
-// Shows the window at a size the user cannot change, centred on the screen.
+// Shows the window at a size the user cannot change, centred on the screen, and all of it inside
+// the screen's available area.
 void presentWindow(QWidget &window);
 } // namespace Startup
 

@@ -1,5 +1,7 @@
 #include "list/multilistitem.h"
 
+#include "list/rowcolours.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,21 +24,20 @@ void MultiListItem::drawBackground(QRect rect, QPainter *painter, int index, boo
 {
     // The view hands the painter in almost transparent.
     painter->setOpacity(1.0);
+    const RowColours colours = rowColours(index, isSelect);
+    if (!colours.ground.isValid())
+        return;
     QPainterPath path;
     path.addRect(QRectF(rect));
-    if (isSelect)
-        painter->fillPath(path, QColor(QStringLiteral("#2CA7F8")));
-    else if (index % 2 == 1)
-        painter->fillPath(path, QColor(QStringLiteral("#D8D8D8")));
+    painter->fillPath(path, colours.ground);
 }
 
-void MultiListItem::drawForeground(QRect rect, QPainter *painter, int column, int /*index*/,
+void MultiListItem::drawForeground(QRect rect, QPainter *painter, int column, int index,
                                    bool isSelect, bool /*isHover*/)
 {
     painter->setOpacity(1.0);
-    painter->setPen(QColor(isSelect ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000")));
-    if (useColor)
-        painter->setPen(textColor);
+    const RowColours colours = rowColours(index, isSelect);
+    painter->setPen(useColor ? colours.textFor(textColor) : colours.text);
 
     QString text;
     if (column == 1)

@@ -14,6 +14,8 @@ packages=(
     fonts-wqy-microhei iputils-ping network-manager dbus dbus-daemon
     # tests: virtual X server, namespaces, a small HTTP server
     xvfb iproute2 util-linux mount python3
+    # tests: a real window manager that frames the window and leaves room for a panel
+    openbox
     # the Debian package (scripts/package.sh) and its checks: dpkg-shlibdeps, the desktop file
     # and AppStream validators, lintian, a window finder (fakeroot: dpkg as a user)
     dpkg-dev file fakeroot desktop-file-utils appstream lintian x11-utils

@@ -6,6 +6,8 @@
 # the machine (a desktop's notification daemon, say) is ever started on demand, so a test sees only
 # the services it starts itself. A test that wants a second, empty bus finds the same configuration
 # in VELTRAND_TEST_BUS_CONFIG.
+#
+# VELTRAND_TEST_SCREEN gives the screen another size than 1920x1080 (e.g. 1366x768).
 set -euo pipefail
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/veltrand-test.XXXXXX")
@@ -36,7 +38,7 @@ cat >"$bus_config" <<EOF
 EOF
 
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
+Xvfb -displayfd "$displayfd" -screen 0 "${VELTRAND_TEST_SCREEN:-1920x1080}x24" -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 # One read for the whole wait: a read that times out mid-line keeps the digits it got, and the next
 # one would then return only the rest of the line.

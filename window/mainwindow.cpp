@@ -1,9 +1,12 @@
 #include "window/mainwindow.h"
 
+#include "app/theme.h"
 #include "list/multilistview.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
+
+#include <DGuiApplicationHelper>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,6 +18,8 @@
 #include <QStackedWidget>
 
 #include <utility>
+
+DGUI_USE_NAMESPACE
 
 bool dnsApplied = false;
 
@@ -67,7 +72,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::initView()
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icon/resource/icon/veltrand.png")));
+    const QPixmap icon(QStringLiteral(":/icon/resource/icon/veltrand.png"));
+    setWindowIcon(QIcon(Theme::iconFor(icon)));
     ui->label_intro->setWordWrap(true);
     ui->label_intro->setText(introText());
     ui->stackedWidget->setCurrentIndex(0);
@@ -98,6 +104,12 @@ void MainWindow::initView()
 
     listView = new MultiListView();
     ui->horizontalLayout_dns_and_sec->addWidget(listView);
+    // The rows take their colours from the theme as they paint; the view does not repaint itself.
+    connect(DGuiApplicationHelper::instance(), &DGuiApplicationHelper::themeTypeChanged, this,
+            [this, icon] {
+                setWindowIcon(QIcon(Theme::iconFor(icon)));
+                listView->update();
+            });
 
     testProgressBar = ui->progressBar;
     testProgressBar->setMinimum(0);

@@ -13,8 +13,9 @@
 #                               must not read another that is not constructed yet.
 # LSan: the suppressions of lsan.supp, each for a leak inside a library.
 # UBSan: a stack trace with every report (the build already makes each report fatal).
+# Appended, so that a test keeps the environment of its own.
 get_property(veltrand_tests DIRECTORY PROPERTY TESTS)
-set_property(TEST ${veltrand_tests} PROPERTY ENVIRONMENT
+set_property(TEST ${veltrand_tests} APPEND PROPERTY ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

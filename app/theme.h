@@ -1,0 +1,26 @@
+#ifndef THEME_H
+#define THEME_H
+
+#include <QColor>
+#include <QPalette>
+#include <QPixmap>
+
+// The light or dark theme the desktop asks for, and colours that stay readable in it.
+namespace Theme {
+bool isDark();
+// The palette of the current theme. A desktop without DTK's integration leaves the application's
+// palette light when the dark theme is chosen; DTK's own dark palette stands in for it then.
+QPalette palette();
+// WCAG's contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+// The colour share of the way from one colour to another (0: from, 1: to).
+QColor mixed(const QColor &from, const QColor &to, double share);
+// The colour itself where it reaches 4.5:1 on the ground, else the nearest mix of it with white
+// or black (the one that contrasts more with the ground) that does.
+QColor readableOn(const QColor &colour, const QColor &ground);
+// The program's icon, a black outline, as it shows in the current theme: drawn light on the
+// dark theme, as it is on the light one.
+QPixmap iconFor(const QPixmap &outline);
+} // namespace Theme
+
+#endif // THEME_H
