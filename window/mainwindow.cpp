@@ -52,6 +52,7 @@ MainWindow::MainWindow(QWidget *parent)
     networkUtils = nullptr;
     resetTest();
     initView();
+    initAccessibility();
     loadInterfaces();
     refreshList();
 }

@@ -45,6 +45,7 @@ private slots:
 
 private:
     void initView();
+    void initAccessibility();
     void resetTest();
     void runPing(QStringList command, int index);
     void runNextPing(QStringList command);
