@@ -99,7 +99,9 @@ void MultiListView::scrollToRow(int row)
 void MultiListView::paintEvent(QPaintEvent *event)
 {
     // Every row drawn records where; the others are out of view.
-    for (Dtk::Widget::DSimpleListItem *row : qAsConst(shownRows))
-        static_cast<MultiListItem *>(row)->shownRect = QRect();
+    for (Dtk::Widget::DSimpleListItem *row : qAsConst(shownRows)) {
+        if (auto *item = qobject_cast<MultiListItem *>(row))
+            item->shownRect = QRect();
+    }
     DSimpleListView::paintEvent(event);
 }
