@@ -22,6 +22,7 @@ bool MultiListItem::sameAs(DSimpleListItem *item)
 void MultiListItem::drawBackground(QRect rect, QPainter *painter, int index, bool isSelect,
                                    bool /*isHover*/)
 {
+    shownRect = rect;
     // The view hands the painter in almost transparent.
     painter->setOpacity(1.0);
     const RowColours colours = rowColours(index, isSelect);

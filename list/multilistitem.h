@@ -4,6 +4,7 @@
 #include <DSimpleListItem>
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 // One row of the result list: a server address and its summary text, optionally in its own colour.
@@ -26,6 +27,8 @@ public:
     QString resultText;
     bool useColor = false;
     QColor textColor;
+    // Where the view last drew the row; empty while it is scrolled out of view.
+    QRect shownRect;
 };
 
 #endif // MULTILISTITEM_H

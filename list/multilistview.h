@@ -3,12 +3,32 @@
 
 #include <DSimpleListView>
 
+#include <QList>
+
 // The result list: an empty first column, the server address, and its summary.
 class MultiListView : public Dtk::Widget::DSimpleListView
 {
 public:
+    static const int titleHeight = 36;
+
     explicit MultiListView(QWidget *parent = nullptr);
     ~MultiListView() override;
+
+    // Hands the rows to the base view (which frees the previous ones) and keeps a copy of the
+    // list, which the base view does not give out, for assistive tools.
+    void refreshItems(const QList<Dtk::Widget::DSimpleListItem *> &items);
+    QList<Dtk::Widget::DSimpleListItem *> rows() const { return shownRows; }
+
+    // Repaints at once after the texts or the colour of `row` changed, and tells assistive tools.
+    void rowChanged(int row);
+    // Scrolls so that `row` is in view, in the middle where the list is long enough.
+    void scrollToRow(int row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<Dtk::Widget::DSimpleListItem *> shownRows;
 };
 
 #endif // MULTILISTVIEW_H

@@ -19,6 +19,8 @@ packages=(
     # the Debian package (scripts/package.sh) and its checks: dpkg-shlibdeps, the desktop file
     # and AppStream validators, lintian, a window finder (fakeroot: dpkg as a user)
     dpkg-dev file fakeroot desktop-file-utils appstream lintian x11-utils
+    # real X wheel events; the accessibility bus and the client library screen readers use
+    xdotool at-spi2-core python3-pyatspi
 )
 for mode in "$@"; do
     case $mode in

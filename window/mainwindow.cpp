@@ -57,6 +57,7 @@ MainWindow::MainWindow(QWidget *parent)
     networkUtils = nullptr;
     resetTest();
     initView();
+    initAccessibility();
     loadInterfaces();
     refreshList();
 }

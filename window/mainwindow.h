@@ -51,6 +51,7 @@ private:
     // The window, its pages and the interface chooser: mainwindow.cpp
     void initView();
     void loadInterfaces();
+    void initAccessibility(); // accessiblenames.cpp
 
     // The test run, one ping after the other: testrun.cpp
     void resetTest();

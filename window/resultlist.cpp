@@ -18,7 +18,7 @@ void MainWindow::setItemResult(int index, const QString &text)
     if (!item)
         return;
     item->resultText = text;
-    listView->repaint();
+    listView->rowChanged(index);
 }
 
 void MainWindow::colorBestItem(bool useColor, const QColor &color)
@@ -27,5 +27,5 @@ void MainWindow::colorBestItem(bool useColor, const QColor &color)
     if (!item)
         return;
     item->setColor(useColor, color);
-    listView->repaint();
+    listView->rowChanged(bestIndex);
 }

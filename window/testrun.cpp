@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "app/keepuntilexit.h"
+#include "list/multilistview.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
@@ -136,6 +137,7 @@ void MainWindow::finishTest()
     bestDns = dnsList.at(bestIndex);
 
     colorBestItem(true, Qt::red);
+    listView->scrollToRow(bestIndex);
     sendNotification(tr("Complete"), tr("The test has completed"));
     disconnectRecorded();
     testing = false;

@@ -1,0 +1,88 @@
+#!/bin/bash
+# Starts the program on this session's display with the accessibility bus, a fake ping and a list
+# server on 127.0.0.1:8080, and lets tests/screenreader.py read and drive it through AT-SPI.
+# Run inside tests/with-session.sh, in a network namespace of its own.
+#   screenreader.sh PROGRAM
+set -euo pipefail
+
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in /usr/libexec/at-spi-bus-launcher xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "screenreader: $tool is missing (scripts/setup.sh installs it)" >&2
+        exit 77
+    fi
+done
+if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    echo "screenreader: python3-pyatspi is missing (scripts/setup.sh installs it)" >&2
+    exit 77
+fi
+
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+pids+=($!)
+address=
+for _ in $(seq 50); do
+    address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ') && [ -n "$address" ] && break
+    sleep 0.1
+done
+[ -n "$address" ] || { echo "screenreader: no accessibility bus" >&2; exit 1; }
+xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
+
+# Built-in servers answer from this table, never from the network; 223.5.5.5 is the fastest and
+# 112.124.47.27 does not answer at all. Of the downloaded list, 127.0.0.27 is the fastest.
+summaries="114.114.114.114=21.304/23.118/25.902/1.953,114.114.115.115=22.871/24.560/27.044/1.712"
+summaries+=",223.5.5.5=8.112/9.034/10.457/0.961,223.6.6.6=9.5/10.2/11.0/0.5"
+summaries+=",112.124.47.27=000/999/999/0"
+mkdir "$scratch/bin" "$scratch/www"
+cat >"$scratch/bin/ping" <<'PING'
+#!/bin/bash
+case ${*: -1} in
+    223.5.5.5) rtt=8.112/9.034/10.457/0.961 ;;
+    114.114.114.114) rtt=21.304/23.118/25.902/1.953 ;;
+    114.114.115.115) rtt=22.871/24.560/27.044/1.712 ;;
+    223.6.6.6) rtt=9.5/10.2/11.0/0.5 ;;
+    127.0.0.27) rtt=0.1/0.2/0.3/0.1 ;;
+    127.0.0.*) rtt=1.0/2.0/3.0/0.5 ;;
+    *) rtt= ;;
+esac
+echo "--- ${*: -1} ping statistics ---"
+if [ -n "$rtt" ]; then
+    echo '3 packets transmitted, 3 received, 0% packet loss, time 2003ms'
+    echo "rtt min/avg/max/mdev = $rtt ms"
+else
+    echo '3 packets transmitted, 0 received, 100% packet loss, time 2003ms'
+fi
+PING
+chmod +x "$scratch/bin/ping"
+seq -f '127.0.0.%g' 1 30 >"$scratch/www/DNSList"
+/usr/bin/python3 -m http.server 8080 --bind 127.0.0.1 --directory "$scratch/www" \
+    >"$scratch/http.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    /usr/bin/python3 -c 'import socket; socket.create_connection(("127.0.0.1", 8080))' \
+        2>/dev/null && break
+    sleep 0.1
+done
+
+PATH="$scratch/bin:$PATH" VELTRAND_LIST_HOST=127.0.0.1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    "$program" >"$scratch/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+status=0
+/usr/bin/python3 "$here/screenreader.py" "$program_pid" "$summaries" 223.5.5.5 127.0.0.27 || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "--- program output ---" >&2
+    cat "$scratch/program.log" >&2
+fi
+exit "$status"

@@ -1,0 +1,229 @@
+// The result list with more servers than it can show: wheel, keyboard, Tab, and the best row in
+// view.
+#include "list/multilistitem.h"
+#include "mainwindowprobe.h"
+#include "testmain.h"
+
+#include "fakeprograms.h"
+#include "notificationservice.h"
+
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <memory>
+
+class TestListScroll : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void wheelScrollsList();
+    void tabReachesList();
+    void keysMoveThroughList_data();
+    void keysMoveThroughList();
+    void bestRowInViewAfterRun_data();
+    void bestRowInViewAfterRun();
+
+private:
+    std::unique_ptr<NotificationService> service;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowProbe> probe;
+};
+
+namespace {
+const int rowCount = 30;
+
+QStringList loopbackList()
+{
+    QStringList list;
+    for (int i = 1; i <= rowCount; ++i)
+        list << QStringLiteral("127.0.0.%1").arg(i);
+    return list;
+}
+
+MultiListItem *row(const MainWindowProbe &probe, int index)
+{
+    return static_cast<MultiListItem *>(probe.listView()->rows().at(index));
+}
+
+// The first row drawn wholly below the column titles, as last painted.
+int topRow(const MainWindowProbe &probe)
+{
+    probe.listView()->repaint();
+    for (int i = 0; i < rowCount; ++i) {
+        const QRect shown = row(probe, i)->shownRect;
+        if (!shown.isEmpty() && shown.top() >= MultiListView::titleHeight)
+            return i;
+    }
+    return -1;
+}
+
+// Whether the row is drawn wholly inside the list, below the titles.
+bool inView(const MainWindowProbe &probe, int index)
+{
+    probe.listView()->repaint();
+    const QRect shown = row(probe, index)->shownRect;
+    const QRect rows = probe.listView()->rect().adjusted(0, MultiListView::titleHeight, 0, 0);
+    return !shown.isEmpty() && rows.contains(shown);
+}
+
+int visibleRows(const MainWindowProbe &probe)
+{
+    int count = 0;
+    for (int i = 0; i < rowCount; ++i)
+        count += inView(probe, i);
+    return count;
+}
+
+int selectedRow(const MainWindowProbe &probe)
+{
+    const auto selected = probe.listView()->getSelections();
+    return selected.size() == 1 ? probe.listView()->rows().indexOf(selected.first()) : -1;
+}
+
+// Real X wheel clicks (buttons 4 up, 5 down) at a point of the screen, through XTEST.
+bool wheel(const QPoint &where, int button, int clicks)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        return false;
+    QStringList arguments { "mousemove",
+                            QString::number(where.x()),
+                            QString::number(where.y()),
+                            "click",
+                            "--repeat",
+                            QString::number(clicks),
+                            "--delay",
+                            "50",
+                            QString::number(button) };
+    return QProcess::execute(xdotool, arguments) == 0;
+}
+} // namespace
+
+void TestListScroll::initTestCase()
+{
+    service = std::make_unique<NotificationService>();
+    QVERIFY(service->isRegistered());
+}
+
+void TestListScroll::cleanupTestCase()
+{
+    service.reset();
+}
+
+void TestListScroll::init()
+{
+    window = std::make_unique<MainWindow>();
+    probe = std::make_unique<MainWindowProbe>(*window);
+    probe->setDnsList(loopbackList());
+    window->show();
+    probe->ui()->stackedWidget->setCurrentWidget(probe->ui()->page_Test);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(topRow(*probe), 0);
+    QVERIFY(!inView(*probe, rowCount - 1));
+}
+
+void TestListScroll::cleanup()
+{
+    probe.reset();
+    window.reset();
+}
+
+void TestListScroll::wheelScrollsList()
+{
+    MultiListView *list = probe->listView();
+    const QPoint centre = list->mapToGlobal(list->rect().center());
+    QVERIFY2(wheel(centre, 5, 3), "xdotool could not be run (scripts/setup.sh installs it)");
+    QTRY_COMPARE(topRow(*probe), 3);
+    QVERIFY(wheel(centre, 4, 1));
+    QTRY_COMPARE(topRow(*probe), 2);
+    // Past the end it stops with the last row at the bottom.
+    QVERIFY(wheel(centre, 5, rowCount + 5));
+    QTRY_VERIFY(inView(*probe, rowCount - 1));
+    QVERIFY(topRow(*probe) > 2);
+}
+
+void TestListScroll::tabReachesList()
+{
+    probe->ui()->update_DNS_List->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(probe->ui()->update_DNS_List->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(probe->listView()->hasFocus());
+    QTest::keyClick(probe->listView(), Qt::Key_Tab);
+    QTRY_VERIFY(probe->ui()->comboBox_hw->hasFocus());
+}
+
+void TestListScroll::keysMoveThroughList_data()
+{
+    // The first key pressed without a selection picks the first row; a page is what the list shows.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("pages"); // added to `selected`, in rows shown at once
+    QTest::newRow("End") << QList<int> { Qt::Key_End } << rowCount - 1 << 0;
+    QTest::newRow("End, Home") << QList<int> { Qt::Key_End, Qt::Key_Home } << 0 << 0;
+    QTest::newRow("Down twice") << QList<int> { Qt::Key_Down, Qt::Key_Down } << 1 << 0;
+    QTest::newRow("End, Up") << QList<int> { Qt::Key_End, Qt::Key_Up } << rowCount - 2 << 0;
+    QTest::newRow("Down, Page Down") << QList<int> { Qt::Key_Down, Qt::Key_PageDown } << 0 << 1;
+    QTest::newRow("End, Page Up") << QList<int> { Qt::Key_End, Qt::Key_PageUp } << rowCount - 1
+                                  << -1;
+}
+
+void TestListScroll::keysMoveThroughList()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, selected);
+    QFETCH(int, pages);
+    const int page = visibleRows(*probe);
+    QVERIFY(page > 1 && page < rowCount - 1);
+    selected += pages * page;
+    // Tab, not a click: the keys must work without a row having been picked by mouse.
+    probe->ui()->update_DNS_List->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(probe->listView()->hasFocus());
+    for (int key : keys)
+        QTest::keyClick(probe->listView(), Qt::Key(key));
+    QCOMPARE(selectedRow(*probe), selected);
+    QVERIFY(inView(*probe, selected));
+}
+
+void TestListScroll::bestRowInViewAfterRun_data()
+{
+    QTest::addColumn<int>("best");
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 16;
+    QTest::newRow("last") << rowCount - 1;
+}
+
+void TestListScroll::bestRowInViewAfterRun()
+{
+    QFETCH(int, best);
+    const QString bestAddress = QStringLiteral("127.0.0.%1").arg(best + 1);
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"),
+                 QStringLiteral("if [ \"${*: -1}\" = %1 ]; then rtt=1.0/2.0/3.0/0.5; "
+                                "else rtt=10.0/20.0/30.0/5.0; fi\n"
+                                "echo \"rtt min/avg/max/mdev = $rtt ms\"\n")
+                     .arg(bestAddress));
+    // The user looks at the other end of the list while the run goes on.
+    if (best < rowCount / 2)
+        probe->listView()->ctrlScrollToEnd();
+    else
+        probe->listView()->ctrlScrollToHome();
+    QVERIFY(!inView(*probe, best));
+    probe->ui()->start_Test_Btn->click();
+    QVERIFY(QTest::qWaitFor([&] { return !probe->testing(); }, 60000));
+    QCOMPARE(probe->bestDns(), bestAddress);
+    QVERIFY(inView(*probe, best));
+    QVERIFY(row(*probe, best)->useColor);
+}
+
+VELTRAND_TEST_MAIN(TestListScroll)
+#include "tst_listscroll.moc"
