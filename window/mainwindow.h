@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "network/stepfailure.h"
+
 #include <DMainWindow>
 #include <DSimpleListItem>
 
@@ -10,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class ListReplyGuard;
 class MultiListView;
@@ -56,7 +60,13 @@ private:
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
     void loadInterfaces();
-    void lookupFinished(QProcess *process, const QString &device);
+    // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
+    // listing ended; an empty UUID when there is none. `done` runs from the event loop, and not
+    // at all when the shell cannot be started or a reset comes first.
+    using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
+    void lookUpProfile(const QString &device, const ProfileHandler &done);
+    bool lookingUpProfile() const;
+    void changeDns(const QString &uuid);
     bool applyUnderWay() const;
     void showUuidWarning();
     void sendNotification(const QString &summary, const QString &body);
