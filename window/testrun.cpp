@@ -36,6 +36,7 @@ void MainWindow::resetTest()
     // next run as a second chain.
     disconnect(this, &MainWindow::pingFinished, this, nullptr);
 
+    ++testGeneration;
     nextIndex = 1;
     dnsApplied = false;
     bestDns.clear();
