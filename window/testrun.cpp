@@ -133,7 +133,7 @@ void MainWindow::finishTest()
     avgDelays.clear();
     for (const QString &summary : qAsConst(pingResults))
         avgDelays << PingSummary::average(summary);
-    bestIndex = PingSummary::bestIndex(avgDelays);
+    bestIndex = PingSummary::bestIndex(avgDelays, pingResults);
     bestDns = dnsList.at(bestIndex);
 
     colorBestItem(true, Qt::red);
