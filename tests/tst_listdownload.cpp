@@ -31,6 +31,7 @@ private slots:
     void runEndingBeforeDataCutsHandlers();
     void lastArrivalWins();
     void listArrivingDuringRunEndsIt();
+    void listEndingRunLeavesOtherDownloads();
     void runOverDownloadedList();
 };
 
@@ -386,6 +387,35 @@ void TestListDownload::listArrivingDuringRunEndsIt()
     QCOMPARE(fakes.calls(QStringLiteral("ping")).mid(1),
              QList<QStringList>({ pingArguments(entries.at(0)), pingArguments(entries.at(1)) }));
     QCOMPARE(probe.nextIndex(), 3);
+}
+
+void TestListDownload::listEndingRunLeavesOtherDownloads()
+{
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 3));
+    ListServer server;
+    QVERIFY(server.listen());
+    server.enqueue(ListServer::ok("127.0.0.41\n", 300));
+    server.enqueue(ListServer::ok("127.0.0.51\n127.0.0.52\n", 1200));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList({ "127.0.0.9" });
+    DebugCapture debug;
+
+    probe.ui()->update_DNS_List->click();
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(server.requests().size(), 2);
+    probe.ui()->start_Test_Btn->click();
+    QVERIFY(probe.testing());
+
+    // The first list ends the run; the second, still pending then, arrives later and wins.
+    QTRY_COMPARE(probe.dnsList(), QStringList { "127.0.0.41" });
+    QVERIFY(!probe.testing());
+    const QStringList last { "127.0.0.51", "127.0.0.52" };
+    QTRY_COMPARE_WITH_TIMEOUT(probe.dnsList(), last, 5000);
+    QCOMPARE(listLines(debug),
+             QStringList({ R"(("127.0.0.41"))", R"(("127.0.0.51", "127.0.0.52"))" }));
+    QTRY_COMPARE(debug.lines().count(QStringLiteral("replyFinished")), 2);
 }
 
 void TestListDownload::runOverDownloadedList()

@@ -94,6 +94,7 @@ private:
     MultiListView *listView = nullptr;
     QVector<QProcess *> processList;
     QVector<QMetaObject::Connection> connectionList;
+    QVector<QMetaObject::Connection> runConnections; // the current run's part of connectionList
     QList<Dtk::Widget::DSimpleListItem *> listItems;
     bool testing = false;
     QProgressBar *testProgressBar = nullptr;

@@ -68,6 +68,7 @@ void MainWindow::startTest()
         this, &MainWindow::pingFinished, this, [this, command] { runNextPing(command); },
         Qt::DirectConnection);
     connectionList << lastConnection;
+    runConnections = { lastConnection };
 
     runPing(command, 0);
 }
@@ -85,6 +86,7 @@ void MainWindow::runPing(QStringList command, int index)
     lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
                              process, [this, index] { processFinished(index); });
     connectionList << lastConnection;
+    runConnections << lastConnection;
 
     // Without this a ping that cannot be started would leave the run waiting for ever.
     connect(
@@ -144,7 +146,10 @@ void MainWindow::finishTest()
 
 void MainWindow::abortTest()
 {
-    disconnectRecorded();
+    // Only the run's own: a list download still pending is not the run's to end.
+    for (const QMetaObject::Connection &connection : qAsConst(runConnections))
+        QObject::disconnect(connection);
+    runConnections.clear();
     testProgressBar->setValue(0);
     testing = false;
 }
