@@ -195,27 +195,38 @@ void TestListDownload::refusesFailedDownload_data()
     for (int i = 0; i < 64; ++i)
         stream << list.repeated(256 * 1024 / list.size());
 
+    const QString otherError = "无法下载服务器列表：请检查网络连接，然后再试。当前列表保持不变。\n";
+    const QString tooLarge
+        = "列表大于 1 MiB，不是服务器列表：请联系列表服务器的管理员。当前列表保持不变。";
     QTest::newRow("404 with a body")
         << true << QByteArrayList { ListServer::head("404 Not Found", list.size()) + list } << 0
-        << false << "列表服务器回答 HTTP 状态 404" << -1;
+        << false
+        << "列表服务器回答 HTTP 状态 "
+           "404：服务器上没有可用的列表，请联系列表服务器的管理员。当前列表保持不变。\nError "
+           "transferring http://127.0.0.1:8080/DNSList - server replied: Not Found"
+        << -1;
     QTest::newRow("not HTTP") << true
                               << QByteArrayList { QByteArray(
                                      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\n", 19) }
-                              << 0 << false << "网络错误：" << -1;
-    QTest::newRow("nothing listening")
-        << false << QByteArrayList() << 0 << false << "网络错误：Connection refused" << -1;
+                              << 0 << false << otherError << -1;
+    QTest::newRow("nothing listening") << false << QByteArrayList() << 0 << false
+                                       << "列表服务器拒绝了连接：列表服务可能没有运行，请稍后再试或"
+                                          "联系管理员。当前列表保持不变。\nConnection refused"
+                                       << -1;
     QTest::newRow("closed in the middle")
         << true << QByteArrayList { ListServer::head("200 OK", 100) + "127.0.0.1\n12" } << 0
-        << false << "网络错误：" << -1;
+        << false << otherError << -1;
     QTest::newRow("no answer") << true << QByteArrayList() << 0 << true
-                               << "列表服务器在 2 秒内没有送完列表" << -1;
+                               << "列表服务器在 2 秒内没有送完列表：请稍后再试。当前列表保持不变。"
+                               << -1;
     QTest::newRow("too large, declared")
         << true << QByteArrayList { ListServer::head("200 OK", big.size()) + big } << 0 << false
-        << "列表大于 1 MiB" << -1;
+        << tooLarge << -1;
     // Refused while the server is still sending: the body is never held whole.
-    QTest::newRow("too large, streamed") << true << stream << 20 << false << "列表大于 1 MiB" << 32;
-    QTest::newRow("no entry") << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
-                              << "列表中没有服务器地址" << -1;
+    QTest::newRow("too large, streamed") << true << stream << 20 << false << tooLarge << 32;
+    QTest::newRow("no entry")
+        << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
+        << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
 }
 
 void TestListDownload::refusesFailedDownload()
@@ -255,9 +266,10 @@ void TestListDownload::refusesFailedDownload()
     QCOMPARE(box.parent.data(), &window);
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.title, QStringLiteral("错误"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("无法更新DNS列表：") + reason),
+    // The sentence, that nothing changed, and Qt's own words where it has some.
+    QVERIFY2(box.text.startsWith(reason), qPrintable(box.text));
+    QVERIFY2(reason.endsWith('\n') ? box.text.size() > reason.size() : box.text == reason,
              qPrintable(box.text));
-    QVERIFY2(box.text.endsWith(QStringLiteral("。当前列表保持不变。")), qPrintable(box.text));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     QCOMPARE(probe.dnsList(), builtIn);

@@ -3,6 +3,7 @@
 #include "app/keepuntilexit.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
+#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/pingprocessguard.h"
 #include "window/pingsummary.h"
@@ -89,20 +90,20 @@ void MainWindow::runPing(QStringList command, int index)
     runConnections << lastConnection;
 
     // Without this a ping that cannot be started would leave the run waiting for ever.
-    connect(
-        process, &QProcess::errorOccurred, process, [this, process](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
-                return;
-            const QString reason = process->errorString();
-            abortTest();
-            QMetaObject::invokeMethod(
-                this,
-                [this, reason] {
-                    QMessageBox::warning(this, tr("错误"), tr("无法运行 ping 程序：%1").arg(reason),
-                                         QMessageBox::Ok, QMessageBox::NoButton);
-                },
-                Qt::QueuedConnection);
-        });
+    connect(process, &QProcess::errorOccurred, process,
+            [this, process](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                const QString reason = FailureMessage::forPingStart(process->errorString()).text();
+                abortTest();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, reason] {
+                        QMessageBox::warning(this, tr("错误"), reason, QMessageBox::Ok,
+                                             QMessageBox::NoButton);
+                    },
+                    Qt::QueuedConnection);
+            });
 
     process->start(program, command, QIODevice::ReadWrite);
     qDebug() << program << command;
