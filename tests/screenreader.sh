@@ -20,6 +20,7 @@ fi
 
 scratch=$(mktemp -d)
 pids=()
+# shellcheck disable=SC2317 # called through the EXIT trap
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done

@@ -8,9 +8,13 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -20,6 +24,7 @@ class TestAccessibility : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void listReadsRows();
     void rowsFollowListUpdates();
@@ -30,6 +35,10 @@ private slots:
 namespace {
 // Qt tells assistive tools of changes only while one listens, or when asked to, before it starts.
 const bool alwaysOn = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+
+const char busLauncher[] = "/usr/libexec/at-spi-bus-launcher";
+// The accessibility bus, started by the test: the test session bus starts nothing on demand.
+QProcess *accessibilityBus = nullptr;
 
 const QStringList builtIn { "114.114.114.114", "114.114.115.115", "223.5.5.5", "223.6.6.6",
                             "112.124.47.27" };
@@ -93,13 +102,30 @@ void TestAccessibility::initTestCase()
 {
     QVERIFY(alwaysOn);
     QVERIFY(!QAccessible::isActive()); // sets Qt's bridge up, which waits for the bus
-    // Asking the session bus for the accessibility bus starts it, as a desktop session would.
+    if (!QFileInfo(QString::fromLatin1(busLauncher)).isExecutable())
+        QSKIP("at-spi2-core is not installed (scripts/setup.sh installs it)");
+    // Started as a desktop session starts it; Qt's bridge watches the session bus for its name.
+    accessibilityBus = new QProcess;
+    accessibilityBus->start(QString::fromLatin1(busLauncher),
+                            { QStringLiteral("--launch-immediately") });
+    QVERIFY(accessibilityBus->waitForStarted());
+    QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.a11y.Bus")));
     QDBusInterface bus(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                        QStringLiteral("org.a11y.Bus"));
     const QDBusReply<QString> address = bus.call(QStringLiteral("GetAddress"));
     QVERIFY2(address.isValid(), qPrintable(address.error().message()));
     QTRY_VERIFY(QAccessible::isActive());
     QAccessible::installUpdateHandler(recordUpdate);
+}
+
+void TestAccessibility::cleanupTestCase()
+{
+    if (!accessibilityBus)
+        return;
+    accessibilityBus->terminate();
+    accessibilityBus->waitForFinished();
+    delete accessibilityBus;
 }
 
 void TestAccessibility::cleanup()
