@@ -10,6 +10,7 @@
 namespace {
 const char clientProgram[] = "nmcli";
 const char timedOutProperty[] = "veltrandTimedOut";
+const char restoringProperty[] = "veltrandRestoring";
 } // namespace
 
 int NetworkUtils::stepTimeLimitMs = 120000;
@@ -49,18 +50,42 @@ QStringList NetworkUtils::getInterfaces()
 
 void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
 {
-    QProcess *modification
-        = client({ QStringLiteral("con"), QStringLiteral("mod"), uuid, QStringLiteral("ipv4.dns"),
-                   dns.toString(), QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") });
+    reconfigure({ QStringLiteral("con"), QStringLiteral("mod"), uuid, QStringLiteral("ipv4.dns"),
+                  dns.toString(), QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") },
+                uuid, { &NetworkUtils::restartSuccessed, &NetworkUtils::changeFailed });
+}
+
+void NetworkUtils::restoreAutoDns(QString uuid)
+{
+    // An empty value clears the list of servers; "ipv4.dns" without a value would be refused.
+    reconfigure({ QStringLiteral("con"), QStringLiteral("mod"), uuid, QStringLiteral("ipv4.dns"),
+                  QString(), QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("no") },
+                uuid, { &NetworkUtils::autoDnsRestored, &NetworkUtils::restoreFailed });
+}
+
+void NetworkUtils::abandonRestore()
+{
+    const QList<QProcess *> processes
+        = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes) {
+        if (process->property(restoringProperty).toBool())
+            discardProcess(process);
+    }
+}
+
+void NetworkUtils::reconfigure(const QStringList &arguments, const QString &uuid, Outcome outcome)
+{
+    QProcess *modification = client(arguments, outcome);
     // A profile that was not changed is not reactivated.
     connect(modification, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), modification,
-            [this, modification, uuid](int exitCode, QProcess::ExitStatus status) {
+            [this, modification, uuid, outcome](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::CrashExit)
-                    reportFailure(modification, crashDetail(modification));
+                    reportFailure(modification, crashDetail(modification), outcome);
                 else if (exitCode != 0)
-                    reportFailure(modification, QStringLiteral("exit code %1").arg(exitCode));
+                    reportFailure(modification, QStringLiteral("exit code %1").arg(exitCode),
+                                  outcome);
                 else
-                    reactivate(uuid);
+                    reactivate(uuid, outcome);
             });
     modification->start(QIODevice::ReadWrite);
 }
@@ -76,15 +101,16 @@ bool NetworkUtils::isChanging() const
     return false;
 }
 
-QProcess *NetworkUtils::client(const QStringList &arguments)
+QProcess *NetworkUtils::client(const QStringList &arguments, Outcome outcome)
 {
     auto *process = new QProcess(this);
     process->setProgram(QLatin1String(clientProgram));
     process->setArguments(arguments);
+    process->setProperty(restoringProperty, outcome.succeeded == &NetworkUtils::autoDnsRestored);
     connect(process, &QProcess::errorOccurred, process,
-            [this, process](QProcess::ProcessError error) {
+            [this, process, outcome](QProcess::ProcessError error) {
                 if (error == QProcess::FailedToStart)
-                    reportFailure(process, process->errorString());
+                    reportFailure(process, process->errorString(), outcome);
             });
     // A step that never ends is a failure like any other: it is killed and reported.
     QTimer::singleShot(stepTimeLimitMs, process, [process] {
@@ -96,24 +122,25 @@ QProcess *NetworkUtils::client(const QStringList &arguments)
     return process;
 }
 
-void NetworkUtils::reactivate(const QString &uuid)
+void NetworkUtils::reactivate(const QString &uuid, Outcome outcome)
 {
-    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid });
+    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid }, outcome);
     connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
-            [this, reactivation](int exitCode, QProcess::ExitStatus status) {
+            [this, reactivation, outcome](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::CrashExit) {
-                    reportFailure(reactivation, crashDetail(reactivation));
+                    reportFailure(reactivation, crashDetail(reactivation), outcome);
                     return;
                 }
                 qDebug() << exitCode;
                 if (exitCode != 0) {
-                    reportFailure(reactivation, QStringLiteral("exit code %1").arg(exitCode));
+                    reportFailure(reactivation, QStringLiteral("exit code %1").arg(exitCode),
+                                  outcome);
                     return;
                 }
                 // Both outcomes are reported from the event loop, not from inside a process's
                 // signal: the window answers with a modal box, during which a reset may delete
                 // this instance together with its processes.
-                QTimer::singleShot(0, this, [this] { emit restartSuccessed(); });
+                QTimer::singleShot(0, this, [this, outcome] { emit(this->*outcome.succeeded)(); });
             });
     reactivation->start(QIODevice::ReadWrite);
 }
@@ -125,7 +152,7 @@ QString NetworkUtils::crashDetail(const QProcess *process)
     return process->errorString();
 }
 
-void NetworkUtils::reportFailure(QProcess *process, const QString &detail)
+void NetworkUtils::reportFailure(QProcess *process, const QString &detail, Outcome outcome)
 {
     // "nmcli con mod: exit code 2: Error: ...", with what the client wrote to standard error.
     QString reason = QStringLiteral("%1 %2: %3")
@@ -134,5 +161,5 @@ void NetworkUtils::reportFailure(QProcess *process, const QString &detail)
     const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
     if (!said.isEmpty())
         reason += QStringLiteral(": ") + said;
-    QTimer::singleShot(0, this, [this, reason] { emit changeFailed(reason); });
+    QTimer::singleShot(0, this, [this, reason, outcome] { emit(this->*outcome.failed)(reason); });
 }

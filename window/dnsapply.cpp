@@ -67,6 +67,11 @@ void MainWindow::setDns()
         return;
     }
 
+    startLookup(device, [this, device](QProcess *process) { lookupFinished(process, device); });
+}
+
+void MainWindow::startLookup(const QString &device, const std::function<void(QProcess *)> &finished)
+{
     // A group of its own, so that a reset, the window's end or the time limit ends the whole
     // pipeline and not just the shell.
     auto *process = new ProcessGroupLeader(this);
@@ -74,7 +79,7 @@ void MainWindow::setDns()
                              [](QProcess::ProcessError error) { qDebug() << "ERROR" << error; });
     connectionList << lastConnection;
     lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                             process, [this, process, device] { lookupFinished(process, device); });
+                             process, [process, finished] { finished(process); });
     connectionList << lastConnection;
     process->start(
         QLatin1String(lookupProgram),

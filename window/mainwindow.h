@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class ListReplyGuard;
 class MultiListView;
 class NetworkUtils;
@@ -56,9 +58,14 @@ private:
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
     void loadInterfaces();
+    // Starts the listing of the profiles and hands the process to `finished` when it has ended.
+    void startLookup(const QString &device, const std::function<void(QProcess *)> &finished);
     void lookupFinished(QProcess *process, const QString &device);
     bool applyUnderWay() const;
     void showUuidWarning();
+    void addRestoreEntry();
+    void restoreAutoDns();
+    void restoreLookupFinished(QProcess *process, const QString &device);
     void sendNotification(const QString &summary, const QString &body);
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 
