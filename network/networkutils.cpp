@@ -18,6 +18,7 @@ int NetworkUtils::stepTimeLimitMs = 120000;
 NetworkUtils::NetworkUtils(QObject *parent)
     : QObject(parent)
 {
+    qRegisterMetaType<StepFailure>();
 }
 
 NetworkUtils::~NetworkUtils()
@@ -50,17 +51,18 @@ QStringList NetworkUtils::getInterfaces()
 
 void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
 {
-    reconfigure({ QStringLiteral("con"), QStringLiteral("mod"), uuid, QStringLiteral("ipv4.dns"),
-                  dns.toString(), QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") },
-                uuid, { &NetworkUtils::restartSuccessed, &NetworkUtils::changeFailed });
+    reconfigure(uuid,
+                { QStringLiteral("ipv4.dns"), dns.toString(),
+                  QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") });
 }
 
 void NetworkUtils::restoreAutoDns(QString uuid)
 {
-    // An empty value clears the list of servers; "ipv4.dns" without a value would be refused.
-    reconfigure({ QStringLiteral("con"), QStringLiteral("mod"), uuid, QStringLiteral("ipv4.dns"),
-                  QString(), QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("no") },
-                uuid, { &NetworkUtils::autoDnsRestored, &NetworkUtils::restoreFailed });
+    // An empty value clears the profile's own servers; "ipv4.dns" without a value is refused.
+    reconfigure(uuid,
+                { QStringLiteral("ipv4.dns"), QString(), QStringLiteral("ipv4.ignore-auto-dns"),
+                  QStringLiteral("no") },
+                Purpose::Restore);
 }
 
 void NetworkUtils::abandonRestore()
@@ -71,23 +73,6 @@ void NetworkUtils::abandonRestore()
         if (process->property(restoringProperty).toBool())
             discardProcess(process);
     }
-}
-
-void NetworkUtils::reconfigure(const QStringList &arguments, const QString &uuid, Outcome outcome)
-{
-    QProcess *modification = client(arguments, outcome);
-    // A profile that was not changed is not reactivated.
-    connect(modification, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), modification,
-            [this, modification, uuid, outcome](int exitCode, QProcess::ExitStatus status) {
-                if (status == QProcess::CrashExit)
-                    reportFailure(modification, crashDetail(modification), outcome);
-                else if (exitCode != 0)
-                    reportFailure(modification, QStringLiteral("exit code %1").arg(exitCode),
-                                  outcome);
-                else
-                    reactivate(uuid, outcome);
-            });
-    modification->start(QIODevice::ReadWrite);
 }
 
 bool NetworkUtils::isChanging() const
@@ -101,16 +86,25 @@ bool NetworkUtils::isChanging() const
     return false;
 }
 
-QProcess *NetworkUtils::client(const QStringList &arguments, Outcome outcome)
+void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings, Purpose purpose)
+{
+    QProcess *modification = client(
+        QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid } + settings, purpose);
+    // A profile that was not changed is not reactivated.
+    onSuccess(modification, [this, uuid, purpose] { reactivate(uuid, purpose); });
+    modification->start(QIODevice::ReadWrite);
+}
+
+QProcess *NetworkUtils::client(const QStringList &arguments, Purpose purpose)
 {
     auto *process = new QProcess(this);
     process->setProgram(QLatin1String(clientProgram));
     process->setArguments(arguments);
-    process->setProperty(restoringProperty, outcome.succeeded == &NetworkUtils::autoDnsRestored);
+    process->setProperty(restoringProperty, purpose == Purpose::Restore);
     connect(process, &QProcess::errorOccurred, process,
-            [this, process, outcome](QProcess::ProcessError error) {
+            [this, process](QProcess::ProcessError error) {
                 if (error == QProcess::FailedToStart)
-                    reportFailure(process, process->errorString(), outcome);
+                    reportFailure(process, StepFailure::Kind::FailedToStart);
             });
     // A step that never ends is a failure like any other: it is killed and reported.
     QTimer::singleShot(stepTimeLimitMs, process, [process] {
@@ -122,44 +116,59 @@ QProcess *NetworkUtils::client(const QStringList &arguments, Outcome outcome)
     return process;
 }
 
-void NetworkUtils::reactivate(const QString &uuid, Outcome outcome)
+void NetworkUtils::reactivate(const QString &uuid, Purpose purpose)
 {
-    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid }, outcome);
+    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid }, purpose);
     connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
-            [this, reactivation, outcome](int exitCode, QProcess::ExitStatus status) {
-                if (status == QProcess::CrashExit) {
-                    reportFailure(reactivation, crashDetail(reactivation), outcome);
-                    return;
-                }
-                qDebug() << exitCode;
-                if (exitCode != 0) {
-                    reportFailure(reactivation, QStringLiteral("exit code %1").arg(exitCode),
-                                  outcome);
-                    return;
-                }
-                // Both outcomes are reported from the event loop, not from inside a process's
-                // signal: the window answers with a modal box, during which a reset may delete
-                // this instance together with its processes.
-                QTimer::singleShot(0, this, [this, outcome] { emit(this->*outcome.succeeded)(); });
+            [](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit)
+                    qDebug() << exitCode;
             });
+    // Both outcomes are reported from the event loop, not from inside a process's signal: the
+    // window answers with a modal box, during which a reset may delete this instance together
+    // with its processes.
+    onSuccess(reactivation, [this, purpose] {
+        QTimer::singleShot(0, this, [this, purpose] {
+            if (purpose == Purpose::Restore)
+                emit autoDnsRestored();
+            else
+                emit restartSuccessed();
+        });
+    });
     reactivation->start(QIODevice::ReadWrite);
 }
 
-QString NetworkUtils::crashDetail(const QProcess *process)
+void NetworkUtils::onSuccess(QProcess *process, std::function<void()> next)
 {
-    if (process->property(timedOutProperty).toBool())
-        return QStringLiteral("no answer within %1 s").arg(stepTimeLimitMs / 1000.0);
-    return process->errorString();
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+            [this, process, next](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::CrashExit)
+                    reportFailure(process,
+                                  process->property(timedOutProperty).toBool()
+                                      ? StepFailure::Kind::TimedOut
+                                      : StepFailure::Kind::Crashed);
+                else if (exitCode != 0)
+                    reportFailure(process, StepFailure::Kind::ExitCode, exitCode);
+                else
+                    next();
+            });
 }
 
-void NetworkUtils::reportFailure(QProcess *process, const QString &detail, Outcome outcome)
+void NetworkUtils::reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode)
 {
-    // "nmcli con mod: exit code 2: Error: ...", with what the client wrote to standard error.
-    QString reason = QStringLiteral("%1 %2: %3")
-                         .arg(process->program(),
-                              process->arguments().mid(0, 2).join(QLatin1Char(' ')), detail);
-    const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-    if (!said.isEmpty())
-        reason += QStringLiteral(": ") + said;
-    QTimer::singleShot(0, this, [this, reason, outcome] { emit(this->*outcome.failed)(reason); });
+    StepFailure failure;
+    failure.command = process->program() + QLatin1Char(' ')
+        + process->arguments().mid(0, 2).join(QLatin1Char(' '));
+    failure.kind = kind;
+    failure.exitCode = exitCode;
+    failure.errorString = process->errorString();
+    failure.standardError = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+    failure.timeLimitMs = stepTimeLimitMs;
+    const bool restoring = process->property(restoringProperty).toBool();
+    QTimer::singleShot(0, this, [this, failure, restoring] {
+        if (restoring)
+            emit restoreFailed(failure);
+        else
+            emit changeFailed(failure);
+    });
 }

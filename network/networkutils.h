@@ -1,10 +1,14 @@
 #ifndef NETWORKUTILS_H
 #define NETWORKUTILS_H
 
+#include "network/stepfailure.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QProcess;
 
@@ -25,8 +29,8 @@ public:
     // Returns at once; the outcome is one of the two signals.
     void changeDns(QHostAddress dns, QString uuid);
     // Gives the profile `uuid` its IPv4 DNS servers from the network again (no servers of its
-    // own, automatic DNS on), then reactivates it. IPv6 settings are left as they are. Returns at
-    // once; the outcome is one of the two restore signals.
+    // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
+    // at once; the outcome is autoDnsRestored or restoreFailed.
     void restoreAutoDns(QString uuid);
     // Ends a restore still running without a word: nothing further starts or is reported.
     void abandonRestore();
@@ -35,12 +39,10 @@ public:
 
 signals:
     void restartSuccessed();
-    // The profile was not changed, or not reactivated; `reason` names the step and what the
-    // client said.
-    void changeFailed(QString reason);
+    // The profile was not changed, or not reactivated; `failure` says which step and how.
+    void changeFailed(StepFailure failure);
     void autoDnsRestored();
-    // As changeFailed, for a restore.
-    void restoreFailed(QString reason);
+    void restoreFailed(StepFailure failure);
 
 private:
     // How long one client step may take: "nmcli con up" itself waits up to 90 s for an
@@ -48,19 +50,19 @@ private:
     static int stepTimeLimitMs;
     friend class MainWindowProbe;
 
-    // The signals by which one kind of reconfiguration reports its end.
-    struct Outcome
-    {
-        void (NetworkUtils::*succeeded)();
-        void (NetworkUtils::*failed)(QString);
-    };
+    // Which operation a reconfiguration serves, and so which signals report its end.
+    enum class Purpose { Apply, Restore };
 
-    // Runs the modification `arguments` and, strictly after it has succeeded, reactivates `uuid`.
-    void reconfigure(const QStringList &arguments, const QString &uuid, Outcome outcome);
-    QProcess *client(const QStringList &arguments, Outcome outcome);
-    void reactivate(const QString &uuid, Outcome outcome);
-    void reportFailure(QProcess *process, const QString &detail, Outcome outcome);
-    static QString crashDetail(const QProcess *process);
+    // Runs "nmcli con mod UUID SETTINGS...", then, once that has succeeded, "nmcli con up UUID";
+    // any failure ends it with changeFailed, a good end with restartSuccessed (for a restore:
+    // restoreFailed and autoDnsRestored).
+    void reconfigure(const QString &uuid, const QStringList &settings,
+                     Purpose purpose = Purpose::Apply);
+    QProcess *client(const QStringList &arguments, Purpose purpose);
+    void reactivate(const QString &uuid, Purpose purpose);
+    // Calls `next` for a normal end with exit code 0, reports anything else.
+    void onSuccess(QProcess *process, std::function<void()> next);
+    void reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode = 0);
 };
 
 #endif // NETWORKUTILS_H

@@ -128,10 +128,12 @@ void TestApplyNm::unknownProfileIsReported()
     utils.changeDns(QHostAddress(QString::fromLatin1(bestServer)),
                     QStringLiteral("00000000-0000-4000-8000-000000000000"));
     QVERIFY(failed.wait(10000));
-    const QString reason = failed.at(0).at(0).toString();
-    QVERIFY2(
-        reason.startsWith(QStringLiteral("nmcli con mod: exit code 10: Error: unknown connection")),
-        qPrintable(reason));
+    const auto failure = qvariant_cast<StepFailure>(failed.at(0).at(0));
+    QCOMPARE(failure.command, QStringLiteral("nmcli con mod"));
+    QCOMPARE(failure.kind, StepFailure::Kind::ExitCode);
+    QCOMPARE(failure.exitCode, 10);
+    QVERIFY2(failure.standardError.startsWith(QStringLiteral("Error: unknown connection")),
+             qPrintable(failure.standardError));
     QTest::qWait(300);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(succeeded.size(), 0);

@@ -361,8 +361,8 @@ void TestMainWindow::metaObjects()
     QCOMPARE(utils.className(), "NetworkUtils");
     QCOMPARE(utils.superClass(), &QObject::staticMetaObject);
     // restartSuccessed first, then the failure report, then the two of a restore.
-    const char *const reports[] = { "restartSuccessed()", "changeFailed(QString)",
-                                    "autoDnsRestored()", "restoreFailed(QString)" };
+    const char *const reports[] = { "restartSuccessed()", "changeFailed(StepFailure)",
+                                    "autoDnsRestored()", "restoreFailed(StepFailure)" };
     QCOMPARE(utils.methodCount() - utils.methodOffset(), 4);
     for (int i = 0; i < 4; ++i) {
         const QMetaMethod method = utils.method(utils.methodOffset() + i);

@@ -290,35 +290,40 @@ void TestRestore::failures_data()
     QTest::addColumn<QString>("modBody");
     QTest::addColumn<QString>("upBody");
     QTest::addColumn<QList<QStringList>>("calls");
-    QTest::addColumn<QString>("message");
+    // The box's text: its start, words of its leading sentence, and its last line, which
+    // tells what nmcli said.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("detail");
 
     const QList<QStringList> all { listingCall, restoreCall, reactivation };
     const QList<QStringList> noReactivation { listingCall, restoreCall };
-    const QString failed = "错误 | 恢复自动获取DNS失败：%1 | Ok | Ok";
+    const QString failed = "恢复自动获取DNS失败：";
     QTest::newRow("modification refused")
         << "echo 'Error: Failed to modify connection: Insufficient privileges' >&2; exit 1"
-        << "exit 0" << noReactivation
-        << failed.arg(
-               "nmcli con mod: exit code 1: Error: Failed to modify connection: Insufficient "
-               "privileges");
+        << "exit 0" << noReactivation << failed << "管理员授权"
+        << "\nnmcli con mod: exit code 1: Error: Failed to modify connection: Insufficient "
+           "privileges";
     QTest::newRow("modification killed by a signal")
         << "kill -KILL $$"
-        << "exit 0" << noReactivation << failed.arg("nmcli con mod: Process crashed");
-    QTest::newRow("modification hangs")
-        << "exec sleep 30"
-        << "exit 0" << noReactivation << failed.arg("nmcli con mod: no answer within 1 s");
+        << "exit 0" << noReactivation << failed << "意外终止"
+        << "\nnmcli con mod: Process crashed";
+    QTest::newRow("modification hangs") << "exec sleep 30"
+                                        << "exit 0" << noReactivation << failed << "没有应答"
+                                        << "\nnmcli con mod: no answer within 1 s";
     QTest::newRow("reactivation exits 4")
         << "exit 0"
-        << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all
-        << failed.arg("nmcli con up: exit code 4: Error: Connection activation failed: no carrier");
+        << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all << failed
+        << "无法激活"
+        << "\nnmcli con up: exit code 4: Error: Connection activation failed: no carrier";
     QTest::newRow("nmcli gone before the reactivation")
         << "rm -f -- \"$0\"; exit 0"
-        << "exit 0" << noReactivation
-        << failed.arg("nmcli con up: execvp: No such file or directory");
+        << "exit 0" << noReactivation << failed << "无法运行 nmcli"
+        << "\nnmcli con up: execvp: No such file or directory";
     QTest::newRow("no profile on the interface")
         << "exit 0"
         << "exit 0" << QList<QStringList> { listingCall }
-        << "错误 | 无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok";
+        << "无法获取硬件UUID，请确认选择了正确的网络设备" << QString() << QString();
 }
 
 void TestRestore::failures()
@@ -326,7 +331,9 @@ void TestRestore::failures()
     QFETCH(QString, modBody);
     QFETCH(QString, upBody);
     QFETCH(QList<QStringList>, calls);
-    QFETCH(QString, message);
+    QFETCH(QString, start);
+    QFETCH(QString, sentence);
+    QFETCH(QString, detail);
 
     Bench bench;
     bench.installNmcli(modBody, upBody);
@@ -340,8 +347,13 @@ void TestRestore::failures()
     MainWindowProbe::setNmcliStepTimeLimit(120000);
     QVERIFY(answered);
     QTest::qWait(300);
-    QCOMPARE(bench.boxes().value(1), message);
-    QCOMPARE(bench.boxes().size(), 2);
+    QCOMPARE(bench.answerer.seen().size(), 2);
+    const MessageBoxAnswerer::Seen box = bench.answerer.seen().at(1);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, QStringLiteral("错误"));
+    QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
+    QVERIFY2(box.text.contains(sentence), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(detail), qPrintable(box.text));
     QCOMPARE(bench.nmcliCalls(), calls);
     // A failed restore leaves the applied state as it was.
     QVERIFY(dnsApplied);

@@ -1,8 +1,6 @@
 #include "window/mainwindow.h"
 
-#include "network/childprocess.h"
 #include "network/networkutils.h"
-#include "window/connectionuuid.h"
 #include "window/mainwindowform.h"
 #include "window/pingsummary.h"
 
@@ -10,17 +8,6 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QMessageBox>
-#include <QProcess>
-#include <QTimer>
-
-namespace {
-const char lookupProgram[] = "/bin/bash";
-// The interface name reaches the shell as its positional parameter $1 and grep as a fixed
-// string, so no name can change what runs.
-const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"";
-} // namespace
-
-int MainWindow::lookupTimeLimitMs = 30000;
 
 void MainWindow::setDns()
 {
@@ -61,44 +48,17 @@ void MainWindow::setDns()
         return;
 
     const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
-    // With no name every line would match and an unrelated profile would be picked.
-    if (device.isEmpty()) {
-        showUuidWarning();
-        return;
-    }
-
-    startLookup(device, [this, device](QProcess *process) { lookupFinished(process, device); });
+    lookUpProfile(device, [this](const QString &uuid, const StepFailure &) {
+        if (uuid.isEmpty()) {
+            showUuidWarning();
+            return;
+        }
+        changeDns(uuid);
+    });
 }
 
-void MainWindow::startLookup(const QString &device, const std::function<void(QProcess *)> &finished)
+void MainWindow::changeDns(const QString &uuid)
 {
-    // A group of its own, so that a reset, the window's end or the time limit ends the whole
-    // pipeline and not just the shell.
-    auto *process = new ProcessGroupLeader(this);
-    lastConnection = connect(process, &QProcess::errorOccurred, process,
-                             [](QProcess::ProcessError error) { qDebug() << "ERROR" << error; });
-    connectionList << lastConnection;
-    lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                             process, [process, finished] { finished(process); });
-    connectionList << lastConnection;
-    process->start(
-        QLatin1String(lookupProgram),
-        { QStringLiteral("-c"), QLatin1String(lookupCommand), QStringLiteral("bash"), device },
-        QIODevice::ReadWrite);
-    processList << process;
-    // A listing that never ends would keep every later apply refused as "under way"; once it is
-    // killed, the result handler finds no UUID in what arrived and says so.
-    QTimer::singleShot(lookupTimeLimitMs, process, [process] { killProcess(process); });
-}
-
-void MainWindow::lookupFinished(QProcess *process, const QString &device)
-{
-    const QString uuid = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
-    if (uuid.isEmpty()) {
-        showUuidWarning();
-        return;
-    }
-
     // One handler of each kind per instance, however often a failed apply is retried, so that
     // one outcome shows one box. The window is the context: a closed window hears nothing.
     disconnect(networkUtils, nullptr, this, nullptr);
@@ -107,7 +67,16 @@ void MainWindow::lookupFinished(QProcess *process, const QString &device)
                                  QMessageBox::NoButton);
         dnsApplied = true;
     });
-    connect(networkUtils, &NetworkUtils::changeFailed, this, [this](const QString &reason) {
+    connect(networkUtils, &NetworkUtils::changeFailed, this, [this](const StepFailure &failure) {
+        QString reason = failure.command + QStringLiteral(": ");
+        if (failure.kind == StepFailure::Kind::ExitCode)
+            reason += QStringLiteral("exit code %1").arg(failure.exitCode);
+        else if (failure.kind == StepFailure::Kind::TimedOut)
+            reason += QStringLiteral("no answer within %1 s").arg(failure.timeLimitMs / 1000.0);
+        else
+            reason += failure.errorString;
+        if (!failure.standardError.isEmpty())
+            reason += QStringLiteral(": ") + failure.standardError;
         QMessageBox::warning(this, tr("错误"), tr("设置DNS服务器失败：%1").arg(reason),
                              QMessageBox::Ok, QMessageBox::NoButton);
     });
@@ -116,10 +85,7 @@ void MainWindow::lookupFinished(QProcess *process, const QString &device)
 
 bool MainWindow::applyUnderWay() const
 {
-    const QProcess *last = processList.isEmpty() ? nullptr : processList.constLast();
-    const bool lookingUp = last && last->program() == QLatin1String(lookupProgram)
-        && last->state() != QProcess::NotRunning;
-    return lookingUp || networkUtils->isChanging();
+    return lookingUpProfile() || networkUtils->isChanging();
 }
 
 void MainWindow::showUuidWarning()

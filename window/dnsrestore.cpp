@@ -1,7 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "network/networkutils.h"
-#include "window/connectionuuid.h"
+#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 
 #include <DTitlebar>
@@ -47,18 +47,17 @@ void MainWindow::restoreAutoDns()
         != QMessageBox::Yes)
         return;
 
-    startLookup(device,
-                [this, device](QProcess *process) { restoreLookupFinished(process, device); });
+    lookUpProfile(device, [this](const QString &uuid, const StepFailure &) {
+        if (uuid.isEmpty()) {
+            showUuidWarning();
+            return;
+        }
+        restoreProfile(uuid);
+    });
 }
 
-void MainWindow::restoreLookupFinished(QProcess *process, const QString &device)
+void MainWindow::restoreProfile(const QString &uuid)
 {
-    const QString uuid = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
-    if (uuid.isEmpty()) {
-        showUuidWarning();
-        return;
-    }
-
     // One handler of each kind per instance, as for an apply; the window is the context.
     disconnect(networkUtils, nullptr, this, nullptr);
     connect(networkUtils, &NetworkUtils::autoDnsRestored, this, [this] {
@@ -67,9 +66,11 @@ void MainWindow::restoreLookupFinished(QProcess *process, const QString &device)
         QMessageBox::information(this, tr("成功"), tr("已恢复自动获取DNS"), QMessageBox::Ok,
                                  QMessageBox::NoButton);
     });
-    connect(networkUtils, &NetworkUtils::restoreFailed, this, [this](const QString &reason) {
-        QMessageBox::warning(this, tr("错误"), tr("恢复自动获取DNS失败：%1").arg(reason),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+    connect(networkUtils, &NetworkUtils::restoreFailed, this, [this](const StepFailure &failure) {
+        QMessageBox::warning(
+            this, tr("错误"),
+            tr("恢复自动获取DNS失败：%1").arg(FailureMessage::forStep(failure).text()),
+            QMessageBox::Ok, QMessageBox::NoButton);
     });
     networkUtils->restoreAutoDns(uuid);
 }

@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "network/stepfailure.h"
+
 #include <DMainWindow>
 #include <DSimpleListItem>
 
@@ -58,14 +60,18 @@ private:
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
     void loadInterfaces();
-    // Starts the listing of the profiles and hands the process to `finished` when it has ended.
-    void startLookup(const QString &device, const std::function<void(QProcess *)> &finished);
-    void lookupFinished(QProcess *process, const QString &device);
+    // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
+    // listing ended; an empty UUID when there is none. `done` runs from the event loop, and not
+    // at all when the shell cannot be started or a reset comes first.
+    using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
+    void lookUpProfile(const QString &device, const ProfileHandler &done);
+    bool lookingUpProfile() const;
+    void changeDns(const QString &uuid);
     bool applyUnderWay() const;
     void showUuidWarning();
     void addRestoreEntry();
     void restoreAutoDns();
-    void restoreLookupFinished(QProcess *process, const QString &device);
+    void restoreProfile(const QString &uuid);
     void sendNotification(const QString &summary, const QString &body);
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 
