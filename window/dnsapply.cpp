@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "network/networkutils.h"
+#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/pingsummary.h"
 
@@ -8,6 +9,7 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QMessageBox>
+#include <QPointer>
 
 void MainWindow::setDns()
 {
@@ -42,45 +44,59 @@ void MainWindow::setDns()
                              QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (QMessageBox::warning(this, tr("警告"), tr("将重启网络以生效，确认？"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
+    // The box runs a nested event loop: a list that arrives meanwhile resets the test, and the
+    // window may go. Only the server the user confirmed, for the test it belongs to, is written.
+    const int confirmedTest = testGeneration;
+    const QHostAddress confirmedServer(bestDns);
+    const QPointer<MainWindow> self(this);
+    const auto answer = QMessageBox::warning(this, tr("警告"), tr("将重启网络以生效，确认？"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest))
         return;
 
     const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
-    lookUpProfile(device, [this](const QString &uuid, const StepFailure &) {
-        if (uuid.isEmpty()) {
-            showUuidWarning();
-            return;
-        }
-        changeDns(uuid);
-    });
+    lookUpProfile(
+        device,
+        [this, confirmedTest, confirmedServer](const QString &uuid, const StepFailure &listing) {
+            if (testReplaced(confirmedTest))
+                return;
+            if (uuid.isEmpty()) {
+                showUuidWarning(FailureMessage::forLookup(listing));
+                return;
+            }
+            changeDns(confirmedServer, uuid, confirmedTest);
+        });
 }
 
-void MainWindow::changeDns(const QString &uuid)
+void MainWindow::changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest)
 {
     // One handler of each kind per instance, however often a failed apply is retried, so that
     // one outcome shows one box. The window is the context: a closed window hears nothing.
     disconnect(networkUtils, nullptr, this, nullptr);
-    connect(networkUtils, &NetworkUtils::restartSuccessed, this, [this] {
+    connect(networkUtils, &NetworkUtils::restartSuccessed, this, [this, confirmedTest] {
+        const QPointer<MainWindow> self(this);
         QMessageBox::information(this, tr("成功"), tr("重启成功"), QMessageBox::Ok,
                                  QMessageBox::NoButton);
-        dnsApplied = true;
+        // A reset while the box was open begins a new test, which nothing has applied yet.
+        if (self && confirmedTest == testGeneration)
+            dnsApplied = true;
     });
     connect(networkUtils, &NetworkUtils::changeFailed, this, [this](const StepFailure &failure) {
-        QString reason = failure.command + QStringLiteral(": ");
-        if (failure.kind == StepFailure::Kind::ExitCode)
-            reason += QStringLiteral("exit code %1").arg(failure.exitCode);
-        else if (failure.kind == StepFailure::Kind::TimedOut)
-            reason += QStringLiteral("no answer within %1 s").arg(failure.timeLimitMs / 1000.0);
-        else
-            reason += failure.errorString;
-        if (!failure.standardError.isEmpty())
-            reason += QStringLiteral(": ") + failure.standardError;
-        QMessageBox::warning(this, tr("错误"), tr("设置DNS服务器失败：%1").arg(reason),
+        QMessageBox::warning(this, tr("错误"), FailureMessage::forStep(failure).text(),
                              QMessageBox::Ok, QMessageBox::NoButton);
     });
-    networkUtils->changeDns(QHostAddress(bestDns), uuid);
+    networkUtils->changeDns(server, uuid);
+}
+
+bool MainWindow::testReplaced(int confirmedTest)
+{
+    if (confirmedTest == testGeneration)
+        return false;
+    QMessageBox::warning(
+        this, tr("请重新测试"),
+        tr("服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"),
+        QMessageBox::Ok, QMessageBox::NoButton);
+    return true;
 }
 
 bool MainWindow::applyUnderWay() const
@@ -88,9 +104,11 @@ bool MainWindow::applyUnderWay() const
     return lookingUpProfile() || networkUtils->isChanging();
 }
 
-void MainWindow::showUuidWarning()
+void MainWindow::showUuidWarning(const FailureMessage::Message &reason)
 {
-    QMessageBox::warning(ui->centralWidget, tr("错误"),
-                         tr("无法获取硬件UUID，请确认选择了正确的网络设备"), QMessageBox::Ok,
+    QString text = tr("无法获取硬件UUID，请确认选择了正确的网络设备");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason.text();
+    QMessageBox::warning(ui->centralWidget, tr("错误"), text, QMessageBox::Ok,
                          QMessageBox::NoButton);
 }

@@ -155,4 +155,10 @@ Message forListTooLarge()
                  "MainWindow", "列表大于 1 MiB，不是服务器列表：请联系列表服务器的管理员。"),
              {} };
 }
+Message forListEmpty()
+{
+    return { QCoreApplication::translate("MainWindow",
+                                         "列表中没有服务器地址：请联系列表服务器的管理员。"),
+             {} };
+}
 } // namespace FailureMessage

@@ -32,6 +32,7 @@ Message forPingStart(const QString &errorString);
 Message forDownload(QNetworkReply::NetworkError error, const QString &errorString, int httpStatus);
 Message forListTimedOut(int timeLimitMs);
 Message forListTooLarge();
+Message forListEmpty();
 } // namespace FailureMessage
 
 Q_DECLARE_METATYPE(FailureMessage::Message)

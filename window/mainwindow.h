@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include "network/stepfailure.h"
+#include "window/failuremessage.h"
 
 #include <DMainWindow>
 #include <DSimpleListItem>
@@ -18,6 +19,7 @@
 class ListReplyGuard;
 class MultiListView;
 class NetworkUtils;
+class QHostAddress;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProcess;
@@ -66,9 +68,11 @@ private:
     using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
     void lookUpProfile(const QString &device, const ProfileHandler &done);
     bool lookingUpProfile() const;
-    void changeDns(const QString &uuid);
+    void changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest);
+    // True, after a box that says so, when the test `confirmedTest` has been reset or replaced.
+    bool testReplaced(int confirmedTest);
     bool applyUnderWay() const;
-    void showUuidWarning();
+    void showUuidWarning(const FailureMessage::Message &reason = {});
     void addRestoreEntry();
     void restoreAutoDns();
     void restoreProfile(const QString &uuid);
@@ -88,9 +92,12 @@ private:
     int nextIndex = 0;
     QString bestDns;
     int bestIndex = 0;
+    // Counts the resets, so that a flow that waited can tell whether its test is still the one.
+    int testGeneration = 0;
     MultiListView *listView = nullptr;
     QVector<QProcess *> processList;
     QVector<QMetaObject::Connection> connectionList;
+    QVector<QMetaObject::Connection> runConnections; // the current run's part of connectionList
     QList<Dtk::Widget::DSimpleListItem *> listItems;
     bool testing = false;
     QProgressBar *testProgressBar = nullptr;
