@@ -51,7 +51,12 @@ void MainWindow::restoreAutoDns()
     if (!self || answer != QMessageBox::Yes)
         return;
 
-    lookUpProfile(device, [this](const QString &uuid, const StepFailure &listing) {
+    // A reset after this point ends the restore without a word, even one whose listing has
+    // just ended.
+    const int generation = testGeneration;
+    lookUpProfile(device, [this, generation](const QString &uuid, const StepFailure &listing) {
+        if (generation != testGeneration)
+            return;
         if (uuid.isEmpty()) {
             showUuidWarning(FailureMessage::forLookup(listing));
             return;
