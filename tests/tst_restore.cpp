@@ -161,7 +161,8 @@ void TestRestore::menuKeepsStandardEntries()
         if (action->isVisible() && !action->isSeparator())
             texts << action->text();
     }
-    QCOMPARE(texts.size(), 3);
+    // About and Exit at least; a DDE desktop adds Theme, an installed manual Help.
+    QVERIFY2(texts.size() >= 3, qPrintable(texts.join(", ")));
     QCOMPARE(texts.constFirst(), QString::fromUtf8(entryText));
 }
 
