@@ -229,7 +229,7 @@ void TestRestore::refused()
         bench.answerer.answerWith(QMessageBox::No);
         break;
     case Before::Closed:
-        // Escape: the box has no escape button of its own, so it is rejected.
+        // Closed without an answer: the box is rejected, as Escape would.
         bench.answerer.answerWith(QMessageBox::Cancel);
         break;
     }
