@@ -60,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent)
     initAccessibility();
     loadInterfaces();
     refreshList();
+    addRestoreEntry();
 }
 
 MainWindow::~MainWindow()
@@ -68,6 +69,8 @@ MainWindow::~MainWindow()
     const QVector<QProcess *> processes = std::exchange(processList, {});
     for (QProcess *process : processes)
         discardProcess(process);
+    // Unlike an apply, a restore asked for in this window ends with it.
+    networkUtils->abandonRestore();
     delete ui;
 }
 

@@ -86,6 +86,11 @@ private:
     bool applyUnderWay() const;
     void showUuidWarning(const FailureMessage::Message &reason = {});
 
+    // Undo: the profile's DNS back to automatic, from the title-bar menu: dnsrestore.cpp
+    void addRestoreEntry();
+    void restoreAutoDns();
+    void restoreProfile(const QString &uuid);
+
     // The notification at the end of a run: notification.cpp
     void sendNotification(const QString &summary, const QString &body);
 
