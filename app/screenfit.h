@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef SCREENFIT_H
 #define SCREENFIT_H
 

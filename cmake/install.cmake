@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts beside the executable: the launcher entry, the icon in the hicolor
 # theme (named "veltrand", as the notification asks for it), the AppStream metadata that software
 # centres show, and the manual page.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a build tree; scripts/package.sh builds one from scratch.
 # dpkg-shlibdeps computes the library dependencies; the programs the tool drives are named here.
 set(CPACK_GENERATOR DEB)

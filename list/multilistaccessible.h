@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef MULTILISTACCESSIBLE_H
 #define MULTILISTACCESSIBLE_H
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the test flow with the real ping over 127.0.0.1 .. 127.0.0.N (loopback only), in a window
 # on a virtual X server of its own with a private session bus (no notification service there, so
 # the notification fails at once): per run the wall time against the sum of its ping processes'

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The performance benchmark: Veltrand against a minimal DTK window with the same widget kinds
 # (tests/tools/minimalwindow.cpp), on a virtual X server and a private session bus of its own. It
 # prints a table of medians:

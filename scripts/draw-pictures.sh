@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's pictures and overwrites them in resource/:
 #   icon/hicolor/scalable/apps/veltrand.svg   globe outline with "DNS" across it, transparent ground
 #   icon/hicolor/*/apps/veltrand.png           that icon at the sizes the icon theme expects

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the libFuzzer targets of tests/fuzz with clang in build-fuzz/ and
 # runs each for VELTRAND_FUZZ_SECONDS seconds (default 60), starting from a scratch copy of its
 # committed seed corpus so that the corpus in the repository stays as it is. An input that crashes

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Veltrand from this tree in build-deb/, with Debian's own compiler and
 # linker flags (hardening included), and prints the package's path.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Redraws docs/page-intro.png and docs/page-test.png under a virtual X server. The test run uses a
 # fake ping that answers for the built-in servers at once: nothing is sent anywhere.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Veltrand need on Debian 12, and nothing when all of it
 # is there already. DTK comes without its Recommends: the dxcb platform plugin they pull in turns a
 # failed X connection into a crash.

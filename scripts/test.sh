@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Veltrand with its tests and runs every test. Each GUI test gets
 # its own virtual X server and session bus; the namespace tests need root and skip without it.
 #   scripts/test.sh              plain build in build/

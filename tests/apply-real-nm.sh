@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the apply flow test against a real NetworkManager, inside a sandbox of its own
 # (nm-sandbox/nm-sandbox.sh) that can neither see nor change this machine's network. Exits 77
 # only where the sandbox cannot run here.

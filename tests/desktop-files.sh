@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher entry and the AppStream metadata pass the freedesktop validators without a warning,
 # and every screenshot the metadata names is a picture of this tree.
 #   desktop-files.sh SOURCE_DIR METAINFO SCREENSHOT_BASE_URL

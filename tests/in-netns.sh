@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test in a network namespace of its own whose only interface is loopback. The list server
 # port is fixed at 8080: here a list server of the test's own collides with nothing on the machine
 # (a developer's web server, another checkout's tests running at the same time), and nothing the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the interface listing test inside network namespaces of its own, each with a known set of
 # interfaces: one made of veth pairs, one with nothing but loopback. Nothing leaves the namespaces.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian package with dpkg into a scratch root whose package database mirrors this
 # machine's, so that dpkg checks the dependencies for real while the machine itself stays untouched;
 # checks what it installed, starts the installed program on a virtual X server, then purges the

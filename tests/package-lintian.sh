@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # lintian finds no error in the Debian package; its warnings and notes are printed.
 #   package-lintian.sh DEB_DIR
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the running program the way a screen reader does, through AT-SPI, and drives it through
 the actions a screen reader offers: intro page, test page, a test run, a list update, a second run.
 Arguments: the program's process id, the expected summaries of the built-in servers as

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program on this session's display with the accessibility bus, a fake ping and a list
 # server on 127.0.0.1:8080, and lets tests/screenreader.py read and drive it through AT-SPI.
 # Run inside tests/with-session.sh, in a network namespace of its own.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts PROGRAM on the current X display and passes when the process maps its window titled
 # "Ostrovel" and is still running a second later. Prints that window's WM_CLASS, then ends PROGRAM.
 set -euo pipefail

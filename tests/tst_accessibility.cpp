@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive tools read of the window: the result list row by row, and the controls that show
 // no text of their own.
 #include "list/multilistitem.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The apply button: its guards, the profile lookup through the real shell and grep, and the
 // reconfiguration, against a fake nmcli. PATH holds only the fakes and a few tools, so the
 // machine's own nmcli can never be reached from here.

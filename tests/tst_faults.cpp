@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of what the window depends on: a ping that crashes, hangs or floods its output, a list
 // server that sends garbage, a notification service that refuses or never answers, and the window
 // closed while work is under way. Each time the run or the download ends, nothing already measured

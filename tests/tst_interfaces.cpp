@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface listing, inside a network namespace whose interfaces the wrapper script made.
 #include "debugcapture.h"
 #include "mainwindowprobe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server list download against a list server of the test's own on 127.0.0.1:8080.
 #include "testmain.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result list with more servers than it can show: wheel, keyboard, Tab, and the best row in
 // view.
 #include "list/multilistitem.h"

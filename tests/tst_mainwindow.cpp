@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it stands after construction: form, texts, pictures, pages and run state.
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"

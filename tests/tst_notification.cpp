@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The completion notification: the Notify call as a strict service sees it, the action that
 // raises the window, and a run without a service or without a session bus.
 #include "list/multilistitem.h"

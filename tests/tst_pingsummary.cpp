@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning ping's output into a summary, and a run's summaries into the best server.
 #include "window/pingsummary.h"
 

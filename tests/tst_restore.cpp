@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title-bar menu's entry that puts a profile's DNS back to automatic: its guards, its order of
 // steps and its failures, against a fake nmcli. PATH holds only the fakes and a few tools, so the
 // machine's own nmcli can never be reached from here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu entry that puts a profile's DNS back to automatic, against a real NetworkManager.
 // apply-real-nm.sh runs this inside a sandbox that has one interface with one active profile;
 // nothing here reaches the machine's own network.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows of the result list: what they paint, how they compare, and the window's row operations.
 #include "app/startup.h"
 #include "eventcounter.h"

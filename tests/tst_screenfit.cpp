@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole window fits the screen it opens on. Run under several screens (see CMakeLists.txt);
 // VELTRAND_EXPECT_DIAGRAM says whether that screen takes the window at its natural size
 // ("natural") or makes the diagram give way ("shrunk").

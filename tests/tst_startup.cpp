@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: single instance, application metadata, about dialog, fixed and centred window.
 #include "app/startup.h"
 #include "mainwindowprobe.h"

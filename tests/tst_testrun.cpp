@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test run: one ping after the other, the rows, the progress bar, the choice and the end.
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The light and the dark theme: the rows' colours, their contrast, and the icon on both.
 #include "app/startup.h"
 #include "list/multilistitem.h"

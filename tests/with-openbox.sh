@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on the current display under openbox, a real window manager, with a screen margin
 # at the bottom such as a panel leaves: the screen's available area is smaller than the screen, and
 # windows get a frame with a title bar. Usage: with-openbox.sh BOTTOM-MARGIN COMMAND...

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test program with a desktop of its own: a private TMPDIR and HOME (the single-instance
 # lock lives in TMPDIR), its own virtual X server and a private D-Bus session bus.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef FAILUREMESSAGE_H
 #define FAILUREMESSAGE_H
 

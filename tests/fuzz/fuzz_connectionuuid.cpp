@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ConnectionUuid::fromListing on any bytes: the first line names the device, the rest is the
 // listing. A chosen UUID matches the UUID shape and stands as a word on a line of that device.
 #include "require.h"

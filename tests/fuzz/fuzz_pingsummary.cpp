@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PingSummary::fromOutput on any bytes: the summary is the failure value or four numbers, each of
 // digits around one decimal point, joined by "/"; its average reads as a finite number.
 #include "require.h"

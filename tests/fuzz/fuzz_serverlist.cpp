@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ServerList::fromBody on any bytes: no entry is empty, none occurs twice, none holds a line feed
 // or a NUL.
 #include "require.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef REQUIRE_H
 #define REQUIRE_H
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a real NetworkManager for tests, shut away in its own network, mount
 # and UTS namespaces, so that it can neither see nor change this machine's
 # interfaces, routes or /etc/resolv.conf.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a sandbox, changes its profile's DNS through the real NetworkManager
 # inside, and checks that the machine itself saw nothing of it and that stop
 # leaves no process behind. Exits 77 where a sandbox cannot run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Options of the sanitizer runtimes for every test of this directory (included when
 # VELTRAND_SANITIZE is on). The program started by a test inherits them.
 #

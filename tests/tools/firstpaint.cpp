@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Not a test: starts a program on the current X display and measures the time from its start to
 // the first drawing that puts its window's content on the screen, then its peak memory once it
 // has settled. The X server tells: every top-level window the program creates gets a Damage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Not a test: the yardstick of scripts/benchmark.sh. The smallest DTK program with the widget kinds
 // of Veltrand's window: a DMainWindow holding a stack of two pages with labels, push buttons, a
 // progress bar, a combo box and a DTK list view, and short Chinese texts so that the same fonts

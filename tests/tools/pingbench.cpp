@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Not a test: measures a test run of the window built as main() builds it (without the
 // single-instance lock), over 127.0.0.1 .. 127.0.0.N with the real ping, one run after the other in
 // the same window. Prints, as key=value lines:

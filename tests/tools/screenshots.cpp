@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the README's pictures of both pages: the intro page, and the test page after a run.
 // scripts/screenshots.sh runs it with a fake ping first on PATH.
 #include "app/startup.h"
