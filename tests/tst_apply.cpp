@@ -86,18 +86,6 @@ QStringList modification(const QString &uuid = QLatin1String(wiredUuid))
 const QStringList listingCall { "con", "show" };
 const QStringList reactivation { "con", "up", wiredUuid };
 
-QString buttonNames(QMessageBox::StandardButtons buttons)
-{
-    QStringList names;
-    if (buttons.testFlag(QMessageBox::Ok))
-        names << "Ok";
-    if (buttons.testFlag(QMessageBox::Yes))
-        names << "Yes";
-    if (buttons.testFlag(QMessageBox::No))
-        names << "No";
-    return names.isEmpty() ? QStringLiteral("NoButton") : names.join(' ');
-}
-
 // A window with fake programs first on PATH and an answerer for its boxes.
 struct Bench
 {
@@ -186,8 +174,8 @@ struct Bench
                              parent,
                              seen.title,
                              seen.text,
-                             buttonNames(seen.buttons),
-                             buttonNames(seen.defaultButton) }
+                             MessageBoxAnswerer::buttonNames(seen.buttons),
+                             MessageBoxAnswerer::buttonNames(seen.defaultButton) }
             .join(" | ");
     }
     QStringList boxes() const

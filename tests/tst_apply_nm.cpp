@@ -4,6 +4,7 @@
 #include "listserver.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
+#include "nmclioutput.h"
 #include "testmain.h"
 
 #include <QComboBox>
@@ -32,19 +33,9 @@ namespace {
 const char bestServer[] = "127.0.0.53";
 const char answered[] = "10.123/11.456/12.789/0.987";
 
-// Standard output of `nmcli ARGS`, or a text that says how it failed.
-QString nmcli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("nmcli"), arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return QStringLiteral("nmcli failed: ") + QString::fromLocal8Bit(process.readAll());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 QString dnsOf(const QString &uuid)
 {
-    return nmcli({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid });
+    return nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid });
 }
 
 QString describe(const MessageBoxAnswerer::Seen &box)
@@ -81,7 +72,8 @@ void TestApplyNm::applyWritesBestServer()
     QCOMPARE(describe(answerer.seen().at(1)), QStringLiteral("成功 | 重启成功"));
     QVERIFY(dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
-    QCOMPARE(nmcli({ "-g", "GENERAL.STATE", "con", "show", uuid }), QStringLiteral("activated"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
 }
 
 void TestApplyNm::failuresLeaveProfileAlone_data()
@@ -107,8 +99,9 @@ void TestApplyNm::failuresLeaveProfileAlone()
     QFETCH(bool, shortName);
     QFETCH(QString, message);
 
-    QCOMPARE(nmcli({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
-             QString());
+    QCOMPARE(
+        nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
+        QString());
     MainWindow window;
     MainWindowProbe probe(window);
     probe.setFinishedRun(best, answered);
@@ -149,8 +142,9 @@ void TestApplyNm::unknownProfileIsReported()
 
 void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
 {
-    QCOMPARE(nmcli({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
-             QString());
+    QCOMPARE(
+        nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
+        QString());
     ListServer server;
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok("127.0.0.2\n"));

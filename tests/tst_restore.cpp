@@ -53,18 +53,6 @@ const QStringList restoreCall { "con", "mod", wiredUuid, "ipv4.dns", "", "ipv4.i
                                 "no" };
 const QStringList reactivation { "con", "up", wiredUuid };
 
-QString buttonNames(QMessageBox::StandardButtons buttons)
-{
-    QStringList names;
-    if (buttons.testFlag(QMessageBox::Ok))
-        names << "Ok";
-    if (buttons.testFlag(QMessageBox::Yes))
-        names << "Yes";
-    if (buttons.testFlag(QMessageBox::No))
-        names << "No";
-    return names.join(' ');
-}
-
 // A window whose only interface is eth0, with a fake nmcli and an answerer for its boxes.
 struct Bench
 {
@@ -133,8 +121,9 @@ struct Bench
     {
         QStringList all;
         for (const MessageBoxAnswerer::Seen &seen : answerer.seen()) {
-            all << QStringList { seen.title, seen.text, buttonNames(seen.buttons),
-                                 buttonNames(seen.defaultButton) }
+            all << QStringList { seen.title, seen.text,
+                                 MessageBoxAnswerer::buttonNames(seen.buttons),
+                                 MessageBoxAnswerer::buttonNames(seen.defaultButton) }
                        .join(" | ");
         }
         return all;

@@ -4,6 +4,7 @@
 // nothing here reaches the machine's own network.
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
+#include "nmclioutput.h"
 #include "testmain.h"
 
 #include <DTitlebar>
@@ -33,19 +34,9 @@ const char bestServer[] = "127.0.0.53";
 const char settings[] = "ipv4.method,ipv4.addresses,ipv4.dns,ipv4.ignore-auto-dns,"
                         "ipv4.dns-search,ipv6.method,ipv6.dns,ipv6.ignore-auto-dns";
 
-// Standard output of `nmcli ARGS`, or a text that says how it failed.
-QString nmcli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("nmcli"), arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return QStringLiteral("nmcli failed: ") + QString::fromLocal8Bit(process.readAll());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 QString stateOf(const QString &uuid)
 {
-    return nmcli({ "-g", "GENERAL.STATE", "con", "show", uuid });
+    return nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid });
 }
 
 // Answers Yes to the confirmation, triggers the menu entry found by its text and returns the
@@ -79,18 +70,18 @@ void TestRestoreNm::initTestCase()
 
 void TestRestoreNm::unchangedProfileStaysAsItWas()
 {
-    const QString before = nmcli({ "-g", settings, "con", "show", uuid });
+    const QString before = nmcliOutput({ "-g", settings, "con", "show", uuid });
     QVERIFY2(!before.startsWith(QStringLiteral("nmcli failed")), qPrintable(before));
     MainWindow window;
 
     QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
-    QCOMPARE(nmcli({ "-g", settings, "con", "show", uuid }), before);
+    QCOMPARE(nmcliOutput({ "-g", settings, "con", "show", uuid }), before);
     QCOMPARE(stateOf(uuid), QStringLiteral("activated"));
 }
 
 void TestRestoreNm::restoreUndoesAnApply()
 {
-    const QString ipv6Before = nmcli({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid });
+    const QString ipv6Before = nmcliOutput({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid });
     MainWindow window;
     MainWindowProbe probe(window);
     probe.setFinishedRun(bestServer, QStringLiteral("10.123/11.456/12.789/0.987"));
@@ -101,16 +92,16 @@ void TestRestoreNm::restoreUndoesAnApply()
         QVERIFY(answerer.waitForBoxes(2, 30000));
         QCOMPARE(answerer.seen().at(1).text, QStringLiteral("重启成功"));
     }
-    QCOMPARE(nmcli({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
+    QCOMPARE(nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
              QStringLiteral("127.0.0.53\nyes"));
     QVERIFY(dnsApplied);
 
     QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
     // nmcli -g prints an empty line for the empty server list.
-    QCOMPARE(nmcli({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
+    QCOMPARE(nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
              QStringLiteral("no"));
-    QCOMPARE(nmcli({ "-g", "ipv4.dns", "con", "show", uuid }), QString());
-    QCOMPARE(nmcli({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid }), ipv6Before);
+    QCOMPARE(nmcliOutput({ "-g", "ipv4.dns", "con", "show", uuid }), QString());
+    QCOMPARE(nmcliOutput({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid }), ipv6Before);
     QCOMPARE(stateOf(uuid), QStringLiteral("activated"));
     QVERIFY(!dnsApplied);
 }

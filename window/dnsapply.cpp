@@ -29,11 +29,8 @@ void MainWindow::setDns()
                                  QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (applyUnderWay()) {
-        QMessageBox::information(this, tr("请稍候"), tr("正在设置DNS服务器，请稍候。"),
-                                 QMessageBox::Ok, QMessageBox::NoButton);
+    if (refusedWhileUnderWay())
         return;
-    }
     // Every average was 999: the chosen server never answered and must not become the system's.
     if (pingResults.value(bestIndex) == PingSummary::failureValue()) {
         QMessageBox::warning(this, tr("错误"), tr("没有服务器应答，未作任何更改。"),
@@ -103,6 +100,15 @@ bool MainWindow::testReplaced(int confirmedTest)
 bool MainWindow::applyUnderWay() const
 {
     return lookingUpProfile() || networkUtils->isChanging();
+}
+
+bool MainWindow::refusedWhileUnderWay()
+{
+    if (!applyUnderWay())
+        return false;
+    QMessageBox::information(this, tr("请稍候"), tr("正在设置DNS服务器，请稍候。"), QMessageBox::Ok,
+                             QMessageBox::NoButton);
+    return true;
 }
 
 void MainWindow::showUuidWarning(const FailureMessage::Message &reason)

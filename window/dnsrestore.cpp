@@ -31,11 +31,8 @@ void MainWindow::restoreAutoDns()
                              QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (applyUnderWay()) {
-        QMessageBox::information(this, tr("请稍候"), tr("正在设置DNS服务器，请稍候。"),
-                                 QMessageBox::Ok, QMessageBox::NoButton);
+    if (refusedWhileUnderWay())
         return;
-    }
     const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
     if (device.isEmpty()) {
         QMessageBox::warning(this, tr("错误"), tr("没有可用的网卡，未作任何更改。"),

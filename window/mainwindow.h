@@ -85,6 +85,8 @@ private:
     // True, after a box that says so, when the test `confirmedTest` has been reset or replaced.
     bool testReplaced(int confirmedTest);
     bool applyUnderWay() const;
+    // True, after the box that asks the user to wait, while an apply or an undo is under way.
+    bool refusedWhileUnderWay();
     void showUuidWarning(const FailureMessage::Message &reason = {});
 
     // Undo: the profile's DNS back to automatic, from the title-bar menu: dnsrestore.cpp

@@ -12,6 +12,18 @@ MessageBoxAnswerer::MessageBoxAnswerer()
     timer.start(5);
 }
 
+QString MessageBoxAnswerer::buttonNames(QMessageBox::StandardButtons buttons)
+{
+    QStringList names;
+    if (buttons.testFlag(QMessageBox::Ok))
+        names << QStringLiteral("Ok");
+    if (buttons.testFlag(QMessageBox::Yes))
+        names << QStringLiteral("Yes");
+    if (buttons.testFlag(QMessageBox::No))
+        names << QStringLiteral("No");
+    return names.isEmpty() ? QStringLiteral("NoButton") : names.join(QLatin1Char(' '));
+}
+
 bool MessageBoxAnswerer::waitForBoxes(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return boxes.size() >= count; }, timeoutMs);

@@ -28,6 +28,9 @@ public:
 
     MessageBoxAnswerer();
 
+    // "Ok", "Yes No", ...: the standard buttons among `buttons`, or "NoButton".
+    static QString buttonNames(QMessageBox::StandardButtons buttons);
+
     void answerWith(QMessageBox::StandardButton button) { answers << button; }
     // Called for each box while it is still open, just before it is answered.
     void whileOpen(std::function<void(const Seen &)> inspect) { inspector = std::move(inspect); }
