@@ -81,29 +81,29 @@ QStringList random(quint64 seed)
 {
     Draw draw(seed);
     QStringList steps;
-    const int count = draw.between(6, 18);
+    const int count = draw.between(8, 24);
     while (steps.size() < count) {
         const int kind = draw.between(1, 100);
-        if (kind <= 16)
+        if (kind <= 14)
             steps << QStringLiteral("start");
         else if (kind <= 26)
             steps << listStep(draw);
-        else if (kind <= 42)
+        else if (kind <= 46)
             steps << QStringLiteral("apply %1 %2")
-                         .arg(QLatin1String(draw.chance(75) ? "yes" : "no"))
-                         .arg(draw.pick({ 0, 30, 100, 300, 800 }));
-        else if (kind <= 49)
-            steps << QStringLiteral("undo %1 %2")
-                         .arg(QLatin1String(draw.chance(75) ? "yes" : "no"))
+                         .arg(QLatin1String(draw.chance(80) ? "yes" : "no"))
                          .arg(draw.pick({ 0, 30, 100, 300, 800 }));
         else if (kind <= 54)
-            steps << QStringLiteral("iface %1").arg(draw.between(0, 2));
+            steps << QStringLiteral("undo %1 %2")
+                         .arg(QLatin1String(draw.chance(80) ? "yes" : "no"))
+                         .arg(draw.pick({ 0, 30, 100, 300, 800 }));
         else if (kind <= 58)
+            steps << QStringLiteral("iface %1").arg(draw.between(0, 2));
+        else if (kind <= 62)
             steps << QLatin1String(draw.chance(50) ? "next" : "back");
-        else if (kind <= 70)
+        else if (kind <= 72)
             steps << worldStep(draw);
         else
-            steps << QStringLiteral("wait %1").arg(draw.pick({ 0, 20, 60, 150, 400, 1000, 2500 }));
+            steps << QStringLiteral("wait %1").arg(draw.pick({ 0, 20, 60, 150, 300, 600, 1500 }));
     }
     return steps;
 }
