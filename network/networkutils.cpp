@@ -17,6 +17,7 @@ int NetworkUtils::stepTimeLimitMs = 120000;
 NetworkUtils::NetworkUtils(QObject *parent)
     : QObject(parent)
 {
+    qRegisterMetaType<StepFailure>();
 }
 
 NetworkUtils::~NetworkUtils()
@@ -49,20 +50,9 @@ QStringList NetworkUtils::getInterfaces()
 
 void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
 {
-    QProcess *modification
-        = client({ QStringLiteral("con"), QStringLiteral("mod"), uuid, QStringLiteral("ipv4.dns"),
-                   dns.toString(), QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") });
-    // A profile that was not changed is not reactivated.
-    connect(modification, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), modification,
-            [this, modification, uuid](int exitCode, QProcess::ExitStatus status) {
-                if (status == QProcess::CrashExit)
-                    reportFailure(modification, crashDetail(modification));
-                else if (exitCode != 0)
-                    reportFailure(modification, QStringLiteral("exit code %1").arg(exitCode));
-                else
-                    reactivate(uuid);
-            });
-    modification->start(QIODevice::ReadWrite);
+    reconfigure(uuid,
+                { QStringLiteral("ipv4.dns"), dns.toString(),
+                  QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") });
 }
 
 bool NetworkUtils::isChanging() const
@@ -76,6 +66,15 @@ bool NetworkUtils::isChanging() const
     return false;
 }
 
+void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings)
+{
+    QProcess *modification
+        = client(QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid } + settings);
+    // A profile that was not changed is not reactivated.
+    onSuccess(modification, [this, uuid] { reactivate(uuid); });
+    modification->start(QIODevice::ReadWrite);
+}
+
 QProcess *NetworkUtils::client(const QStringList &arguments)
 {
     auto *process = new QProcess(this);
@@ -84,7 +83,7 @@ QProcess *NetworkUtils::client(const QStringList &arguments)
     connect(process, &QProcess::errorOccurred, process,
             [this, process](QProcess::ProcessError error) {
                 if (error == QProcess::FailedToStart)
-                    reportFailure(process, process->errorString());
+                    reportFailure(process, StepFailure::Kind::FailedToStart);
             });
     // A step that never ends is a failure like any other: it is killed and reported.
     QTimer::singleShot(stepTimeLimitMs, process, [process] {
@@ -100,39 +99,43 @@ void NetworkUtils::reactivate(const QString &uuid)
 {
     QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid });
     connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
-            [this, reactivation](int exitCode, QProcess::ExitStatus status) {
-                if (status == QProcess::CrashExit) {
-                    reportFailure(reactivation, crashDetail(reactivation));
-                    return;
-                }
-                qDebug() << exitCode;
-                if (exitCode != 0) {
-                    reportFailure(reactivation, QStringLiteral("exit code %1").arg(exitCode));
-                    return;
-                }
-                // Both outcomes are reported from the event loop, not from inside a process's
-                // signal: the window answers with a modal box, during which a reset may delete
-                // this instance together with its processes.
-                QTimer::singleShot(0, this, [this] { emit restartSuccessed(); });
+            [](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit)
+                    qDebug() << exitCode;
             });
+    // Both outcomes are reported from the event loop, not from inside a process's signal: the
+    // window answers with a modal box, during which a reset may delete this instance together
+    // with its processes.
+    onSuccess(reactivation,
+              [this] { QTimer::singleShot(0, this, [this] { emit restartSuccessed(); }); });
     reactivation->start(QIODevice::ReadWrite);
 }
 
-QString NetworkUtils::crashDetail(const QProcess *process)
+void NetworkUtils::onSuccess(QProcess *process, std::function<void()> next)
 {
-    if (process->property(timedOutProperty).toBool())
-        return QStringLiteral("no answer within %1 s").arg(stepTimeLimitMs / 1000.0);
-    return process->errorString();
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+            [this, process, next](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::CrashExit)
+                    reportFailure(process,
+                                  process->property(timedOutProperty).toBool()
+                                      ? StepFailure::Kind::TimedOut
+                                      : StepFailure::Kind::Crashed);
+                else if (exitCode != 0)
+                    reportFailure(process, StepFailure::Kind::ExitCode, exitCode);
+                else
+                    next();
+            });
 }
 
-void NetworkUtils::reportFailure(QProcess *process, const QString &detail)
+void NetworkUtils::reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode)
 {
-    // "nmcli con mod: exit code 2: Error: ...", with what the client wrote to standard error.
-    QString reason = QStringLiteral("%1 %2: %3")
-                         .arg(process->program(),
-                              process->arguments().mid(0, 2).join(QLatin1Char(' ')), detail);
-    const QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-    if (!said.isEmpty())
-        reason += QStringLiteral(": ") + said;
-    QTimer::singleShot(0, this, [this, reason] { emit changeFailed(reason); });
+    StepFailure failure;
+    failure.command = process->program() + QLatin1Char(' ')
+        + process->arguments().mid(0, 2).join(QLatin1Char(' '));
+    failure.kind = kind;
+    failure.exitCode = exitCode;
+    failure.errorString = process->errorString();
+    failure.standardError = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+    failure.timeLimitMs = stepTimeLimitMs;
+    QTimer::singleShot(0, this, [this, failure] { emit changeFailed(failure); });
 }

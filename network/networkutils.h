@@ -1,10 +1,14 @@
 #ifndef NETWORKUTILS_H
 #define NETWORKUTILS_H
 
+#include "network/stepfailure.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QProcess;
 
@@ -29,9 +33,8 @@ public:
 
 signals:
     void restartSuccessed();
-    // The profile was not changed, or not reactivated; `reason` names the step and what the
-    // client said.
-    void changeFailed(QString reason);
+    // The profile was not changed, or not reactivated; `failure` says which step and how.
+    void changeFailed(StepFailure failure);
 
 private:
     // How long one client step may take: "nmcli con up" itself waits up to 90 s for an
@@ -39,10 +42,14 @@ private:
     static int stepTimeLimitMs;
     friend class MainWindowProbe;
 
+    // Runs "nmcli con mod UUID SETTINGS...", then, once that has succeeded, "nmcli con up UUID";
+    // any failure ends it with changeFailed, a good end with restartSuccessed.
+    void reconfigure(const QString &uuid, const QStringList &settings);
     QProcess *client(const QStringList &arguments);
     void reactivate(const QString &uuid);
-    void reportFailure(QProcess *process, const QString &detail);
-    static QString crashDetail(const QProcess *process);
+    // Calls `next` for a normal end with exit code 0, reports anything else.
+    void onSuccess(QProcess *process, std::function<void()> next);
+    void reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode = 0);
 };
 
 #endif // NETWORKUTILS_H

@@ -3,6 +3,7 @@
 // machine's own nmcli can never be reached from here.
 #include "debugcapture.h"
 #include "fakeprograms.h"
+#include "listserver.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
 #include "processes.h"
@@ -24,6 +25,7 @@ class TestApply : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void guards_data();
     void guards();
     void confirmationDeclined();
@@ -43,6 +45,9 @@ private slots:
     void windowClosedMidway();
     void hangingLookupEndsWholePipeline_data();
     void hangingLookupEndsWholePipeline();
+    void testReplacedDuringConfirmation_data();
+    void testReplacedDuringConfirmation();
+    void resetDuringSuccessBox();
 };
 
 namespace {
@@ -54,6 +59,9 @@ const char uuidWarning[] = "warning | centralWidget | 错误 | "
                            "无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok";
 const char confirmation[] = "warning | window | 警告 | 将重启网络以生效，确认？ | Yes No | Yes";
 const char success[] = "information | window | 成功 | 重启成功 | Ok | Ok";
+const char replaced[] = "warning | window | 请重新测试 | "
+                        "服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。 "
+                        "| Ok | Ok";
 const char busy[] = "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
 
 // What `nmcli con show` lists on a machine with veth0 and eth0.100 besides eth0.
@@ -190,6 +198,14 @@ enum class Before { FirstRun, LaterRun, NoRun, Applied, NoAnswer, NoAddress };
 
 Q_DECLARE_METATYPE(Before)
 
+void TestApply::initTestCase()
+{
+    // The list server of these tests is on loopback, and every request must reach it there.
+    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+        qunsetenv(name);
+}
+
 void TestApply::guards_data()
 {
     QTest::addColumn<Before>("before");
@@ -320,37 +336,52 @@ void TestApply::reconfigurationFails_data()
     const QString list = "cat \"$here/listing\"";
     const QList<QStringList> all { listingCall, modification(), reactivation };
     const QList<QStringList> noReactivation { listingCall, modification() };
+    // The leading sentence of each kind of end; the words themselves are FailureMessage's.
+    const QString activationFailed
+        = "无法激活该网络连接：请确认网线已插好或无线网络已连接，然后再试。\n";
+    const QString crashed = "nmcli 意外终止，网络连接可能没有改变，请再试一次。\n";
+    const QString refused = "NetworkManager 没有接受对该网络连接的修改，连接保持不变。\n";
+    const QString cannotRun
+        = "无法运行 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。\n";
+    const auto timedOut = [](const QString &step) {
+        return step + " 在 1 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。\n";
+    };
     QTest::newRow("reactivation exits 4")
         << list << "exit 0"
         << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all
-        << "nmcli con up: exit code 4: Error: Connection activation failed: no carrier"
+        << activationFailed
+            + "nmcli con up: exit code 4: Error: Connection activation failed: no carrier"
         << QStringList { "4" };
     QTest::newRow("reactivation killed by a signal")
         << list << "exit 0"
-        << "kill -KILL $$" << all << "nmcli con up: Process crashed" << QStringList();
+        << "kill -KILL $$" << all << crashed + "nmcli con up: Process crashed" << QStringList();
     QTest::newRow("modification refused")
         << list << "echo \"Error: failed to modify ipv4.dns: invalid IP address.\" >&2; exit 2"
         << "exit 0" << noReactivation
-        << "nmcli con mod: exit code 2: Error: failed to modify ipv4.dns: invalid IP address."
+        << refused
+            + "nmcli con mod: exit code 2: Error: failed to modify ipv4.dns: invalid IP address."
         << QStringList();
     QTest::newRow("modification killed by a signal")
         << list << "kill -KILL $$"
-        << "exit 0" << noReactivation << "nmcli con mod: Process crashed" << QStringList();
+        << "exit 0" << noReactivation << crashed + "nmcli con mod: Process crashed"
+        << QStringList();
     QTest::newRow("nmcli gone before the modification")
         << list + "; rm -f -- \"$0\""
         << "exit 0"
         << "exit 0" << QList<QStringList> { listingCall }
-        << "nmcli con mod: execvp: No such file or directory" << QStringList();
+        << cannotRun + "nmcli con mod: execvp: No such file or directory" << QStringList();
     QTest::newRow("nmcli gone before the reactivation")
         << list << "rm -f -- \"$0\"; exit 0"
-        << "exit 0" << noReactivation << "nmcli con up: execvp: No such file or directory"
-        << QStringList();
+        << "exit 0" << noReactivation
+        << cannotRun + "nmcli con up: execvp: No such file or directory" << QStringList();
     QTest::newRow("modification hangs")
         << list << "exec sleep 30"
-        << "exit 0" << noReactivation << "nmcli con mod: no answer within 1 s" << QStringList();
+        << "exit 0" << noReactivation
+        << timedOut("nmcli con mod") + "nmcli con mod: no answer within 1 s" << QStringList();
     QTest::newRow("reactivation hangs")
         << list << "exit 0"
-        << "exec sleep 30" << all << "nmcli con up: no answer within 1 s" << QStringList();
+        << "exec sleep 30" << all << timedOut("nmcli con up") + "nmcli con up: no answer within 1 s"
+        << QStringList();
 }
 
 void TestApply::reconfigurationFails()
@@ -372,10 +403,8 @@ void TestApply::reconfigurationFails()
     MainWindowProbe::setNmcliStepTimeLimit(120000);
     QVERIFY(answered);
     QTest::qWait(300);
-    QCOMPARE(
-        bench.boxes(),
-        QStringList({ confirmation,
-                      "warning | window | 错误 | 设置DNS服务器失败：" + reason + " | Ok | Ok" }));
+    QCOMPARE(bench.boxes(),
+             QStringList({ confirmation, "warning | window | 错误 | " + reason + " | Ok | Ok" }));
     QVERIFY(!dnsApplied);
     QCOMPARE(bench.nmcliCalls(), calls);
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), exitLines);
@@ -384,35 +413,49 @@ void TestApply::reconfigurationFails()
 void TestApply::lookup_data()
 {
     QTest::addColumn<QString>("entry");
-    QTest::addColumn<bool>("nmcliInstalled");
+    QTest::addColumn<QString>("showBody"); // null: no nmcli at all
     QTest::addColumn<QByteArray>("listing");
     QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("reason"); // under the UUID warning
 
+    const QString list = "cat \"$here/listing\"";
     QTest::newRow("eth0 after veth0 and eth0.100")
-        << "eth0:192.0.2.5" << true << machineListing() << wiredUuid;
-    QTest::newRow("entry without a colon") << "eth0" << true << machineListing() << wiredUuid;
-    QTest::newRow("other device") << "veth0:192.0.2.9" << true << machineListing()
-                                  << "7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e";
+        << "eth0:192.0.2.5" << list << machineListing() << wiredUuid << QString();
+    QTest::newRow("entry without a colon")
+        << "eth0" << list << machineListing() << wiredUuid << QString();
+    QTest::newRow("other device") << "veth0:192.0.2.9" << list << machineListing()
+                                  << "7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e" << QString();
     QTest::newRow("no profile line for the device")
-        << "wlan0:192.0.2.7" << true << machineListing() << QString();
+        << "wlan0:192.0.2.7" << list << machineListing() << QString() << QString();
     QTest::newRow("upper-case UUID")
-        << "eth0:192.0.2.5" << true
+        << "eth0:192.0.2.5" << list
         << QByteArray("wired    0B2F3C1E-1111-4A2B-9C3D-5E6F7A8B9C0D  ethernet  eth0\n")
-        << QString();
-    QTest::newRow("nmcli missing") << "eth0:192.0.2.5" << false << QByteArray() << QString();
-    QTest::newRow("empty box") << QString() << true << machineListing() << QString();
+        << QString() << QString();
+    QTest::newRow("nmcli missing")
+        << "eth0:192.0.2.5" << QString() << QByteArray() << QString()
+        << "找不到 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。\n"
+           "bash: line 1: nmcli: command not found";
+    const QString noClient = "Error: Could not create NMClient object: Could not connect: No "
+                             "such file or directory.";
+    QTest::newRow("NetworkManager not running")
+        << "eth0:192.0.2.5"
+        << "echo '" + noClient + "' >&2; exit 1" << QByteArray() << QString()
+        << "NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。\n" + noClient;
+    QTest::newRow("empty box") << QString() << list << machineListing() << QString() << QString();
 }
 
 void TestApply::lookup()
 {
     QFETCH(QString, entry);
-    QFETCH(bool, nmcliInstalled);
+    QFETCH(QString, showBody);
     QFETCH(QByteArray, listing);
     QFETCH(QString, uuid);
+    QFETCH(QString, reason);
 
     Bench bench;
+    const bool nmcliInstalled = !showBody.isNull();
     if (nmcliInstalled)
-        bench.installNmcli("exit 0", "exit 0", "cat \"$here/listing\"", listing);
+        bench.installNmcli("exit 0", "exit 0", showBody, listing);
     bench.setInterface(entry);
     const int processes = bench.probe->processList().size();
 
@@ -421,7 +464,10 @@ void TestApply::lookup()
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(100);
     if (uuid.isEmpty()) {
-        QCOMPARE(bench.boxes(), QStringList({ confirmation, uuidWarning }));
+        const QString warning = reason.isEmpty()
+            ? uuidWarning
+            : QString(uuidWarning).replace("设备 |", "设备\n" + reason + " |");
+        QCOMPARE(bench.boxes(), QStringList({ confirmation, warning }));
         QVERIFY(!dnsApplied);
     } else {
         QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
@@ -506,12 +552,12 @@ void TestApply::retryAfterFailureShowsOneSuccess()
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(4));
     QTest::qWait(300);
-    QCOMPARE(
-        bench.boxes(),
-        QStringList({ confirmation,
-                      "warning | window | 错误 | 设置DNS服务器失败：nmcli con mod: exit code 2 "
-                      "| Ok | Ok",
-                      confirmation, success }));
+    QCOMPARE(bench.boxes(),
+             QStringList({ confirmation,
+                           "warning | window | 错误 | NetworkManager "
+                           "没有接受对该网络连接的修改，连接保持不变。\nnmcli con mod: exit code 2 "
+                           "| Ok | Ok",
+                           confirmation, success }));
     QVERIFY(dnsApplied);
     QCOMPARE(bench.nmcliCalls(),
              QList<QStringList>(
@@ -609,13 +655,77 @@ void TestApply::hangingLookupEndsWholePipeline()
         bench.window.reset();
     } else {
         QVERIFY(bench.answerer.waitForBoxes(2));
-        QCOMPARE(bench.boxes(), QStringList({ confirmation, uuidWarning }));
+        QCOMPARE(bench.boxes(),
+                 QStringList({ confirmation,
+                               QString(uuidWarning)
+                                   .replace("设备 |",
+                                            "设备\nnmcli con show 在 0.5 秒内没有完成，已被中止："
+                                            "NetworkManager 没有应答，请稍后再试。\nnmcli con "
+                                            "show: no answer within 0.5 s |") }));
     }
     MainWindowProbe::setLookupTimeLimit(30000);
 
     // Gone, or a zombie waiting for init to reap it: either way it no longer runs.
     QVERIFY(QTest::qWaitFor([&] { return !Processes::running(sleeper); }, 5000));
     QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
+}
+
+void TestApply::testReplacedDuringConfirmation_data()
+{
+    QTest::addColumn<bool>("listArrives"); // else the test is reset
+    QTest::newRow("list arrives") << true;
+    QTest::newRow("reset") << false;
+}
+
+void TestApply::testReplacedDuringConfirmation()
+{
+    QFETCH(bool, listArrives);
+
+    Bench bench;
+    bench.installNmcli();
+    ListServer server;
+    QVERIFY(server.listen());
+    const QStringList list { "127.0.0.2", "127.0.0.3" };
+    server.enqueue(ListServer::ok("127.0.0.2\n127.0.0.3\n"));
+    if (listArrives)
+        bench.probe->ui()->update_DNS_List->click();
+
+    // The user reads the box while the list comes in, then confirms.
+    bench.answerer.whileOpen([&](const MessageBoxAnswerer::Seen &seen) {
+        if (seen.text != QStringLiteral("将重启网络以生效，确认？"))
+            return;
+        if (listArrives)
+            QVERIFY(QTest::qWaitFor([&] { return bench.probe->dnsList() == list; }, 10000));
+        else
+            bench.probe->resetTest();
+    });
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(300);
+    QCOMPARE(bench.boxes(), QStringList({ confirmation, replaced }));
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+    // No lookup was started: the list holds no process at all.
+    const QVector<QProcess *> after = bench.probe->processList();
+    QCOMPARE(after.count(nullptr), after.size());
+    QVERIFY(!dnsApplied);
+}
+
+void TestApply::resetDuringSuccessBox()
+{
+    Bench bench;
+    bench.installNmcli();
+    bench.answerer.whileOpen([&](const MessageBoxAnswerer::Seen &seen) {
+        if (seen.text == QStringLiteral("重启成功"))
+            bench.probe->resetTest();
+    });
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(100);
+    QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
+    // The new test has not been applied: its result may be set.
+    QVERIFY(!dnsApplied);
 }
 
 VELTRAND_TEST_MAIN(TestApply)

@@ -31,6 +31,7 @@ private slots:
     void runEndingBeforeDataCutsHandlers();
     void lastArrivalWins();
     void listArrivingDuringRunEndsIt();
+    void listEndingRunLeavesOtherDownloads();
     void runOverDownloadedList();
 };
 
@@ -194,27 +195,38 @@ void TestListDownload::refusesFailedDownload_data()
     for (int i = 0; i < 64; ++i)
         stream << list.repeated(256 * 1024 / list.size());
 
+    const QString otherError = "无法下载服务器列表：请检查网络连接，然后再试。当前列表保持不变。\n";
+    const QString tooLarge
+        = "列表大于 1 MiB，不是服务器列表：请联系列表服务器的管理员。当前列表保持不变。";
     QTest::newRow("404 with a body")
         << true << QByteArrayList { ListServer::head("404 Not Found", list.size()) + list } << 0
-        << false << "列表服务器回答 HTTP 状态 404" << -1;
+        << false
+        << "列表服务器回答 HTTP 状态 "
+           "404：服务器上没有可用的列表，请联系列表服务器的管理员。当前列表保持不变。\nError "
+           "transferring http://127.0.0.1:8080/DNSList - server replied: Not Found"
+        << -1;
     QTest::newRow("not HTTP") << true
                               << QByteArrayList { QByteArray(
                                      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\n", 19) }
-                              << 0 << false << "网络错误：" << -1;
-    QTest::newRow("nothing listening")
-        << false << QByteArrayList() << 0 << false << "网络错误：Connection refused" << -1;
+                              << 0 << false << otherError << -1;
+    QTest::newRow("nothing listening") << false << QByteArrayList() << 0 << false
+                                       << "列表服务器拒绝了连接：列表服务可能没有运行，请稍后再试或"
+                                          "联系管理员。当前列表保持不变。\nConnection refused"
+                                       << -1;
     QTest::newRow("closed in the middle")
         << true << QByteArrayList { ListServer::head("200 OK", 100) + "127.0.0.1\n12" } << 0
-        << false << "网络错误：" << -1;
+        << false << otherError << -1;
     QTest::newRow("no answer") << true << QByteArrayList() << 0 << true
-                               << "列表服务器在 2 秒内没有送完列表" << -1;
+                               << "列表服务器在 2 秒内没有送完列表：请稍后再试。当前列表保持不变。"
+                               << -1;
     QTest::newRow("too large, declared")
         << true << QByteArrayList { ListServer::head("200 OK", big.size()) + big } << 0 << false
-        << "列表大于 1 MiB" << -1;
+        << tooLarge << -1;
     // Refused while the server is still sending: the body is never held whole.
-    QTest::newRow("too large, streamed") << true << stream << 20 << false << "列表大于 1 MiB" << 32;
-    QTest::newRow("no entry") << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
-                              << "列表中没有服务器地址" << -1;
+    QTest::newRow("too large, streamed") << true << stream << 20 << false << tooLarge << 32;
+    QTest::newRow("no entry")
+        << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
+        << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
 }
 
 void TestListDownload::refusesFailedDownload()
@@ -254,9 +266,10 @@ void TestListDownload::refusesFailedDownload()
     QCOMPARE(box.parent.data(), &window);
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.title, QStringLiteral("错误"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("无法更新DNS列表：") + reason),
+    // The sentence, that nothing changed, and Qt's own words where it has some.
+    QVERIFY2(box.text.startsWith(reason), qPrintable(box.text));
+    QVERIFY2(reason.endsWith('\n') ? box.text.size() > reason.size() : box.text == reason,
              qPrintable(box.text));
-    QVERIFY2(box.text.endsWith(QStringLiteral("。当前列表保持不变。")), qPrintable(box.text));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     QCOMPARE(probe.dnsList(), builtIn);
@@ -386,6 +399,35 @@ void TestListDownload::listArrivingDuringRunEndsIt()
     QCOMPARE(fakes.calls(QStringLiteral("ping")).mid(1),
              QList<QStringList>({ pingArguments(entries.at(0)), pingArguments(entries.at(1)) }));
     QCOMPARE(probe.nextIndex(), 3);
+}
+
+void TestListDownload::listEndingRunLeavesOtherDownloads()
+{
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 3));
+    ListServer server;
+    QVERIFY(server.listen());
+    server.enqueue(ListServer::ok("127.0.0.41\n", 300));
+    server.enqueue(ListServer::ok("127.0.0.51\n127.0.0.52\n", 1200));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList({ "127.0.0.9" });
+    DebugCapture debug;
+
+    probe.ui()->update_DNS_List->click();
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(server.requests().size(), 2);
+    probe.ui()->start_Test_Btn->click();
+    QVERIFY(probe.testing());
+
+    // The first list ends the run; the second, still pending then, arrives later and wins.
+    QTRY_COMPARE(probe.dnsList(), QStringList { "127.0.0.41" });
+    QVERIFY(!probe.testing());
+    const QStringList last { "127.0.0.51", "127.0.0.52" };
+    QTRY_COMPARE_WITH_TIMEOUT(probe.dnsList(), last, 5000);
+    QCOMPARE(listLines(debug),
+             QStringList({ R"(("127.0.0.41"))", R"(("127.0.0.51", "127.0.0.52"))" }));
+    QTRY_COMPARE(debug.lines().count(QStringLiteral("replyFinished")), 2);
 }
 
 void TestListDownload::runOverDownloadedList()

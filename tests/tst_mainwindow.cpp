@@ -366,7 +366,7 @@ void TestMainWindow::metaObjects()
              QByteArray("restartSuccessed()"));
     QCOMPARE(utils.method(utils.methodOffset()).methodType(), QMetaMethod::Signal);
     QCOMPARE(utils.method(utils.methodOffset() + 1).methodSignature(),
-             QByteArray("changeFailed(QString)"));
+             QByteArray("changeFailed(StepFailure)"));
     QCOMPARE(utils.method(utils.methodOffset() + 1).methodType(), QMetaMethod::Signal);
     QCOMPARE(utils.propertyCount(), utils.propertyOffset());
     QCOMPARE(utils.enumeratorCount(), utils.enumeratorOffset());

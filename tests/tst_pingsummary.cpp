@@ -117,20 +117,34 @@ void TestPingSummary::average()
 void TestPingSummary::bestIndex_data()
 {
     QTest::addColumn<QVector<double>>("averages");
+    QTest::addColumn<QVector<int>>("silent"); // the servers whose summary is the failure value
     QTest::addColumn<int>("best");
-    QTest::newRow("one") << QVector<double> { 23.1 } << 0;
-    QTest::newRow("lowest last") << QVector<double> { 23.1, 24.5, 9.0 } << 2;
-    QTest::newRow("tie goes to lower index") << QVector<double> { 20.5, 18.25, 18.25 } << 1;
-    QTest::newRow("all failed") << QVector<double> { 999, 999, 999 } << 0;
-    QTest::newRow("unreadable counts as 0") << QVector<double> { 9.0, 999, 0.0, 0.0 } << 2;
-    QTest::newRow("empty") << QVector<double>() << 0;
+    QTest::newRow("one") << QVector<double> { 23.1 } << QVector<int>() << 0;
+    QTest::newRow("lowest last") << QVector<double> { 23.1, 24.5, 9.0 } << QVector<int>() << 2;
+    QTest::newRow("tie goes to lower index")
+        << QVector<double> { 20.5, 18.25, 18.25 } << QVector<int>() << 1;
+    QTest::newRow("all failed") << QVector<double> { 999, 999, 999 } << QVector<int> { 0, 1, 2 }
+                                << 0;
+    QTest::newRow("unreadable counts as 0")
+        << QVector<double> { 9.0, 999, 0.0, 0.0 } << QVector<int> { 1 } << 2;
+    QTest::newRow("empty") << QVector<double>() << QVector<int>() << 0;
+    // A very slow link still answered; a server that did not is never the best.
+    QTest::newRow("slow answer beats silence")
+        << QVector<double> { 999, 1250.5, 999 } << QVector<int> { 0, 2 } << 1;
+    QTest::newRow("answer of 999 ms beats silence")
+        << QVector<double> { 999, 999 } << QVector<int> { 0 } << 1;
 }
 
 void TestPingSummary::bestIndex()
 {
     QFETCH(QVector<double>, averages);
+    QFETCH(QVector<int>, silent);
     QFETCH(int, best);
-    QCOMPARE(PingSummary::bestIndex(averages), best);
+    QVector<QString> summaries;
+    for (int i = 0; i < averages.size(); ++i)
+        summaries << (silent.contains(i) ? PingSummary::failureValue()
+                                         : QStringLiteral("1.0/%1/2.0/0.5").arg(averages.at(i)));
+    QCOMPARE(PingSummary::bestIndex(averages, summaries), best);
 }
 
 QTEST_GUILESS_MAIN(TestPingSummary)

@@ -349,7 +349,11 @@ void TestTestRun::pingCannotRun()
     const MessageBoxAnswerer::Seen box = boxes.seen().first();
     QCOMPARE(box.parent.data(), &window);
     QCOMPARE(box.icon, QMessageBox::Warning);
-    QVERIFY2(box.text.contains(QLatin1String("ping")), qPrintable(box.text));
+    // What to do, then QProcess's words.
+    QVERIFY2(box.text.startsWith(QStringLiteral(
+                 "无法运行 ping：请安装 ping 程序（软件包 iputils-ping），然后再试。\n")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.size() > 40, qPrintable(box.text));
     QVERIFY(!probe.testing());
     QCOMPARE(probe.processList().size(), 1);
     QCOMPARE(probe.processList().first()->state(), QProcess::NotRunning);

@@ -1,8 +1,7 @@
 #include "window/mainwindow.h"
 
-#include "network/childprocess.h"
 #include "network/networkutils.h"
-#include "window/connectionuuid.h"
+#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/pingsummary.h"
 
@@ -10,17 +9,7 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QMessageBox>
-#include <QProcess>
-#include <QTimer>
-
-namespace {
-const char lookupProgram[] = "/bin/bash";
-// The interface name reaches the shell as its positional parameter $1 and grep as a fixed
-// string, so no name can change what runs.
-const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"";
-} // namespace
-
-int MainWindow::lookupTimeLimitMs = 30000;
+#include <QPointer>
 
 void MainWindow::setDns()
 {
@@ -55,71 +44,71 @@ void MainWindow::setDns()
                              QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (QMessageBox::warning(this, tr("警告"), tr("将重启网络以生效，确认？"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
+    // The box runs a nested event loop: a list that arrives meanwhile resets the test, and the
+    // window may go. Only the server the user confirmed, for the test it belongs to, is written.
+    const int confirmedTest = testGeneration;
+    const QHostAddress confirmedServer(bestDns);
+    const QPointer<MainWindow> self(this);
+    const auto answer = QMessageBox::warning(this, tr("警告"), tr("将重启网络以生效，确认？"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest))
         return;
 
     const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
-    // With no name every line would match and an unrelated profile would be picked.
-    if (device.isEmpty()) {
-        showUuidWarning();
-        return;
-    }
-
-    // A group of its own, so that a reset, the window's end or the time limit ends the whole
-    // pipeline and not just the shell.
-    auto *process = new ProcessGroupLeader(this);
-    lastConnection = connect(process, &QProcess::errorOccurred, process,
-                             [](QProcess::ProcessError error) { qDebug() << "ERROR" << error; });
-    connectionList << lastConnection;
-    lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                             process, [this, process, device] { lookupFinished(process, device); });
-    connectionList << lastConnection;
-    process->start(
-        QLatin1String(lookupProgram),
-        { QStringLiteral("-c"), QLatin1String(lookupCommand), QStringLiteral("bash"), device },
-        QIODevice::ReadWrite);
-    processList << process;
-    // A listing that never ends would keep every later apply refused as "under way"; once it is
-    // killed, the result handler finds no UUID in what arrived and says so.
-    QTimer::singleShot(lookupTimeLimitMs, process, [process] { killProcess(process); });
+    lookUpProfile(
+        device,
+        [this, confirmedTest, confirmedServer](const QString &uuid, const StepFailure &listing) {
+            if (testReplaced(confirmedTest))
+                return;
+            if (uuid.isEmpty()) {
+                showUuidWarning(FailureMessage::forLookup(listing));
+                return;
+            }
+            changeDns(confirmedServer, uuid, confirmedTest);
+        });
 }
 
-void MainWindow::lookupFinished(QProcess *process, const QString &device)
+void MainWindow::changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest)
 {
-    const QString uuid = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
-    if (uuid.isEmpty()) {
-        showUuidWarning();
-        return;
-    }
-
     // One handler of each kind per instance, however often a failed apply is retried, so that
     // one outcome shows one box. The window is the context: a closed window hears nothing.
     disconnect(networkUtils, nullptr, this, nullptr);
-    connect(networkUtils, &NetworkUtils::restartSuccessed, this, [this] {
+    connect(networkUtils, &NetworkUtils::restartSuccessed, this, [this, confirmedTest] {
+        const QPointer<MainWindow> self(this);
         QMessageBox::information(this, tr("成功"), tr("重启成功"), QMessageBox::Ok,
                                  QMessageBox::NoButton);
-        dnsApplied = true;
+        // A reset while the box was open begins a new test, which nothing has applied yet.
+        if (self && confirmedTest == testGeneration)
+            dnsApplied = true;
     });
-    connect(networkUtils, &NetworkUtils::changeFailed, this, [this](const QString &reason) {
-        QMessageBox::warning(this, tr("错误"), tr("设置DNS服务器失败：%1").arg(reason),
+    connect(networkUtils, &NetworkUtils::changeFailed, this, [this](const StepFailure &failure) {
+        QMessageBox::warning(this, tr("错误"), FailureMessage::forStep(failure).text(),
                              QMessageBox::Ok, QMessageBox::NoButton);
     });
-    networkUtils->changeDns(QHostAddress(bestDns), uuid);
+    networkUtils->changeDns(server, uuid);
+}
+
+bool MainWindow::testReplaced(int confirmedTest)
+{
+    if (confirmedTest == testGeneration)
+        return false;
+    QMessageBox::warning(
+        this, tr("请重新测试"),
+        tr("服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"),
+        QMessageBox::Ok, QMessageBox::NoButton);
+    return true;
 }
 
 bool MainWindow::applyUnderWay() const
 {
-    const QProcess *last = processList.isEmpty() ? nullptr : processList.constLast();
-    const bool lookingUp = last && last->program() == QLatin1String(lookupProgram)
-        && last->state() != QProcess::NotRunning;
-    return lookingUp || networkUtils->isChanging();
+    return lookingUpProfile() || networkUtils->isChanging();
 }
 
-void MainWindow::showUuidWarning()
+void MainWindow::showUuidWarning(const FailureMessage::Message &reason)
 {
-    QMessageBox::warning(ui->centralWidget, tr("错误"),
-                         tr("无法获取硬件UUID，请确认选择了正确的网络设备"), QMessageBox::Ok,
+    QString text = tr("无法获取硬件UUID，请确认选择了正确的网络设备");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason.text();
+    QMessageBox::warning(ui->centralWidget, tr("错误"), text, QMessageBox::Ok,
                          QMessageBox::NoButton);
 }

@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "app/settings.h"
+#include "window/failuremessage.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindowform.h"
 #include "window/serverlist.h"
@@ -17,22 +18,19 @@ int MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
 
 namespace {
 // Why the answer cannot become the server list; empty when it can.
-QString downloadProblem(const QNetworkReply *reply, const ListReplyGuard *guard)
+FailureMessage::Message downloadProblem(const QNetworkReply *reply, const ListReplyGuard *guard)
 {
     switch (guard->refusal()) {
     case ListReplyGuard::Refusal::TimedOut:
-        return MainWindow::tr("列表服务器在 %1 秒内没有送完列表")
-            .arg(guard->timeLimitMs() / 1000.0);
+        return FailureMessage::forListTimedOut(guard->timeLimitMs());
     case ListReplyGuard::Refusal::TooLarge:
-        return MainWindow::tr("列表大于 1 MiB");
+        return FailureMessage::forListTooLarge();
     case ListReplyGuard::Refusal::None:
         break;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() / 100 != 2)
-        return MainWindow::tr("列表服务器回答 HTTP 状态 %1").arg(status.toInt());
-    if (reply->error() != QNetworkReply::NoError)
-        return MainWindow::tr("网络错误：%1").arg(reply->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if ((status != 0 && status / 100 != 2) || reply->error() != QNetworkReply::NoError)
+        return FailureMessage::forDownload(reply->error(), reply->errorString(), status);
     return {};
 }
 } // namespace
@@ -66,12 +64,12 @@ void MainWindow::on_update_DNS_List_clicked()
 
 void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard)
 {
-    QString problem = downloadProblem(reply, guard);
+    FailureMessage::Message problem = downloadProblem(reply, guard);
     QStringList entries;
     if (problem.isEmpty()) {
         entries = ServerList::fromBody(reply->readAll());
         if (entries.isEmpty())
-            problem = tr("列表中没有服务器地址");
+            problem = FailureMessage::forListEmpty();
     }
     if (!problem.isEmpty()) {
         QObject::disconnect(guard->handler());
@@ -81,9 +79,11 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
         QMetaObject::invokeMethod(
             this,
             [this, problem] {
-                QMessageBox::warning(this, tr("错误"),
-                                     tr("无法更新DNS列表：%1。当前列表保持不变。").arg(problem),
-                                     QMessageBox::Ok, QMessageBox::NoButton);
+                // What to do first, then that nothing changed, then Qt's own words.
+                FailureMessage::Message shown = problem;
+                shown.sentence += tr("当前列表保持不变。");
+                QMessageBox::warning(this, tr("错误"), shown.text(), QMessageBox::Ok,
+                                     QMessageBox::NoButton);
             },
             Qt::QueuedConnection);
         return;

@@ -1,6 +1,9 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "network/stepfailure.h"
+#include "window/failuremessage.h"
+
 #include <DMainWindow>
 #include <DSimpleListItem>
 
@@ -11,9 +14,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class ListReplyGuard;
 class MultiListView;
 class NetworkUtils;
+class QHostAddress;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProcess;
@@ -56,9 +62,17 @@ private:
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
     void loadInterfaces();
-    void lookupFinished(QProcess *process, const QString &device);
+    // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
+    // listing ended; an empty UUID when there is none. `done` runs from the event loop, and not
+    // at all when the shell cannot be started or a reset comes first.
+    using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
+    void lookUpProfile(const QString &device, const ProfileHandler &done);
+    bool lookingUpProfile() const;
+    void changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest);
+    // True, after a box that says so, when the test `confirmedTest` has been reset or replaced.
+    bool testReplaced(int confirmedTest);
     bool applyUnderWay() const;
-    void showUuidWarning();
+    void showUuidWarning(const FailureMessage::Message &reason = {});
     void sendNotification(const QString &summary, const QString &body);
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 
@@ -75,9 +89,12 @@ private:
     int nextIndex = 0;
     QString bestDns;
     int bestIndex = 0;
+    // Counts the resets, so that a flow that waited can tell whether its test is still the one.
+    int testGeneration = 0;
     MultiListView *listView = nullptr;
     QVector<QProcess *> processList;
     QVector<QMetaObject::Connection> connectionList;
+    QVector<QMetaObject::Connection> runConnections; // the current run's part of connectionList
     QList<Dtk::Widget::DSimpleListItem *> listItems;
     bool testing = false;
     QProgressBar *testProgressBar = nullptr;

@@ -31,13 +31,20 @@ double average(const QString &summary)
     return converted ? value : 0;
 }
 
-int bestIndex(const QVector<double> &averages)
+int bestIndex(const QVector<double> &averages, const QVector<QString> &summaries)
 {
-    int best = 0;
-    for (int i = 1; i < averages.size(); ++i) {
-        if (averages.at(best) > averages.at(i))
+    const auto answered = [&](int i) { return summaries.value(i) != failureValue(); };
+    bool anyAnswered = false;
+    for (int i = 0; i < averages.size(); ++i)
+        anyAnswered = anyAnswered || answered(i);
+
+    int best = -1;
+    for (int i = 0; i < averages.size(); ++i) {
+        if (anyAnswered && !answered(i))
+            continue;
+        if (best < 0 || averages.at(best) > averages.at(i))
             best = i;
     }
-    return best;
+    return qMax(best, 0);
 }
 } // namespace PingSummary

@@ -3,6 +3,7 @@
 #include "app/keepuntilexit.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
+#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/pingprocessguard.h"
 #include "window/pingsummary.h"
@@ -36,6 +37,7 @@ void MainWindow::resetTest()
     // next run as a second chain.
     disconnect(this, &MainWindow::pingFinished, this, nullptr);
 
+    ++testGeneration;
     nextIndex = 1;
     dnsApplied = false;
     bestDns.clear();
@@ -67,6 +69,7 @@ void MainWindow::startTest()
         this, &MainWindow::pingFinished, this, [this, command] { runNextPing(command); },
         Qt::DirectConnection);
     connectionList << lastConnection;
+    runConnections = { lastConnection };
 
     runPing(command, 0);
 }
@@ -84,22 +87,23 @@ void MainWindow::runPing(QStringList command, int index)
     lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
                              process, [this, index] { processFinished(index); });
     connectionList << lastConnection;
+    runConnections << lastConnection;
 
     // Without this a ping that cannot be started would leave the run waiting for ever.
-    connect(
-        process, &QProcess::errorOccurred, process, [this, process](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
-                return;
-            const QString reason = process->errorString();
-            abortTest();
-            QMetaObject::invokeMethod(
-                this,
-                [this, reason] {
-                    QMessageBox::warning(this, tr("错误"), tr("无法运行 ping 程序：%1").arg(reason),
-                                         QMessageBox::Ok, QMessageBox::NoButton);
-                },
-                Qt::QueuedConnection);
-        });
+    connect(process, &QProcess::errorOccurred, process,
+            [this, process](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                const QString reason = FailureMessage::forPingStart(process->errorString()).text();
+                abortTest();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, reason] {
+                        QMessageBox::warning(this, tr("错误"), reason, QMessageBox::Ok,
+                                             QMessageBox::NoButton);
+                    },
+                    Qt::QueuedConnection);
+            });
 
     process->start(program, command, QIODevice::ReadWrite);
     qDebug() << program << command;
@@ -132,7 +136,7 @@ void MainWindow::finishTest()
     avgDelays.clear();
     for (const QString &summary : qAsConst(pingResults))
         avgDelays << PingSummary::average(summary);
-    bestIndex = PingSummary::bestIndex(avgDelays);
+    bestIndex = PingSummary::bestIndex(avgDelays, pingResults);
     bestDns = dnsList.at(bestIndex);
 
     colorBestItem(true, Qt::red);
@@ -143,7 +147,10 @@ void MainWindow::finishTest()
 
 void MainWindow::abortTest()
 {
-    disconnectRecorded();
+    // Only the run's own: a list download still pending is not the run's to end.
+    for (const QMetaObject::Connection &connection : qAsConst(runConnections))
+        QObject::disconnect(connection);
+    runConnections.clear();
     testProgressBar->setValue(0);
     testing = false;
 }

@@ -1,0 +1,136 @@
+// The words a user reads when a step fails: the leading sentence that matches what happened, and
+// what the tool said kept under it.
+#include "window/failuremessage.h"
+
+#include <QtTest>
+
+class TestFailureMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void messages_data();
+    void messages();
+};
+
+namespace {
+StepFailure step(const QString &command, StepFailure::Kind kind, int exitCode, const QString &said,
+                 const QString &errorString = QString())
+{
+    StepFailure failure;
+    failure.command = command;
+    failure.kind = kind;
+    failure.exitCode = exitCode;
+    failure.errorString = errorString;
+    failure.standardError = said;
+    failure.timeLimitMs = 120000;
+    return failure;
+}
+
+using Kind = StepFailure::Kind;
+const QString mod = QStringLiteral("nmcli con mod");
+const QString up = QStringLiteral("nmcli con up");
+const QString list = QStringLiteral("nmcli con show");
+const QString noPermission = QStringLiteral(
+    "没有修改系统网络连接的权限：需要管理员授权，请以管理员身份运行本程序或请管理员设置。");
+const QString notRunning
+    = QStringLiteral("NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。");
+const QString missing
+    = QStringLiteral("找不到 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。");
+const QString noClient = QStringLiteral("Error: Could not create NMClient object: Could not "
+                                        "connect: No such file or directory.");
+} // namespace
+
+void TestFailureMessage::messages_data()
+{
+    QTest::addColumn<FailureMessage::Message>("message");
+    QTest::addColumn<QString>("expected");
+
+    const QString privileges
+        = "Error: Failed to modify connection 'wired': Insufficient privileges";
+    QTest::newRow("modification without permission")
+        << FailureMessage::forStep(step(mod, Kind::ExitCode, 1, privileges))
+        << noPermission + "\nnmcli con mod: exit code 1: " + privileges;
+    QTest::newRow("reactivation not authorised") << FailureMessage::forStep(
+        step(up, Kind::ExitCode, 4, "Error: Not authorized to control networking."))
+                                                 << noPermission
+            + "\nnmcli con up: exit code 4: Error: Not authorized to control networking.";
+    QTest::newRow("NetworkManager not running")
+        << FailureMessage::forStep(step(mod, Kind::ExitCode, 1, noClient))
+        << notRunning + "\nnmcli con mod: exit code 1: " + noClient;
+    QTest::newRow("nmcli cannot be started")
+        << FailureMessage::forStep(
+               step(mod, Kind::FailedToStart, 0, "", "execvp: No such file or directory"))
+        << "无法运行 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。\n"
+           "nmcli con mod: execvp: No such file or directory";
+    QTest::newRow("reactivation past its time")
+        << FailureMessage::forStep(step(up, Kind::TimedOut, 0, ""))
+        << "nmcli con up 在 120 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。\n"
+           "nmcli con up: no answer within 120 s";
+    QTest::newRow("profile not activated")
+        << FailureMessage::forStep(
+               step(up, Kind::ExitCode, 4, "Error: Connection activation failed: no carrier"))
+        << "无法激活该网络连接：请确认网线已插好或无线网络已连接，然后再试。\n"
+           "nmcli con up: exit code 4: Error: Connection activation failed: no carrier";
+    QTest::newRow("modification refused")
+        << FailureMessage::forStep(step(mod, Kind::ExitCode, 2, "Error: invalid IP address."))
+        << "NetworkManager 没有接受对该网络连接的修改，连接保持不变。\n"
+           "nmcli con mod: exit code 2: Error: invalid IP address.";
+    QTest::newRow("modification crashed")
+        << FailureMessage::forStep(step(mod, Kind::Crashed, 0, "", "Process crashed"))
+        << "nmcli 意外终止，网络连接可能没有改变，请再试一次。\nnmcli con mod: Process crashed";
+
+    QTest::newRow("listing said nothing")
+        << FailureMessage::forLookup(step(list, Kind::ExitCode, 1, "")) << QString();
+    QTest::newRow("listing without nmcli") << FailureMessage::forLookup(
+        step(list, Kind::ExitCode, 1, "bash: line 1: nmcli: command not found"))
+                                           << missing + "\nbash: line 1: nmcli: command not found";
+    QTest::newRow("listing without NetworkManager")
+        << FailureMessage::forLookup(step(list, Kind::ExitCode, 1, noClient))
+        << notRunning + "\n" + noClient;
+    QTest::newRow("listing with another complaint")
+        << FailureMessage::forLookup(step(list, Kind::ExitCode, 1, "Error: something else"))
+        << "nmcli 无法列出网络连接。\nError: something else";
+    QTest::newRow("listing past its time")
+        << FailureMessage::forLookup(step(list, Kind::TimedOut, 0, ""))
+        << "nmcli con show 在 120 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。\n"
+           "nmcli con show: no answer within 120 s";
+
+    QTest::newRow("ping missing")
+        << FailureMessage::forPingStart("execvp: No such file or directory")
+        << "无法运行 ping：请安装 ping 程序（软件包 iputils-ping），然后再试。\n"
+           "execvp: No such file or directory";
+
+    QTest::newRow("list connection refused")
+        << FailureMessage::forDownload(QNetworkReply::ConnectionRefusedError, "Connection refused",
+                                       0)
+        << "列表服务器拒绝了连接：列表服务可能没有运行，请稍后再试或联系管理员。\n"
+           "Connection refused";
+    QTest::newRow("list host not found")
+        << FailureMessage::forDownload(QNetworkReply::HostNotFoundError,
+                                       "Host list.invalid not found", 0)
+        << "找不到列表服务器：请检查网络连接和列表服务器的名称。\nHost list.invalid not found";
+    // The status decides, whatever error Qt gives with it.
+    QTest::newRow("list HTTP status")
+        << FailureMessage::forDownload(QNetworkReply::ContentNotFoundError, "Not Found", 404)
+        << "列表服务器回答 HTTP 状态 404：服务器上没有可用的列表，请联系列表服务器的管理员。\n"
+           "Not Found";
+    QTest::newRow("list other error")
+        << FailureMessage::forDownload(QNetworkReply::RemoteHostClosedError, "Connection closed",
+                                       200)
+        << "无法下载服务器列表：请检查网络连接，然后再试。\nConnection closed";
+    QTest::newRow("list past its time") << FailureMessage::forListTimedOut(1500)
+                                        << "列表服务器在 1.5 秒内没有送完列表：请稍后再试。";
+    QTest::newRow("list too large") << FailureMessage::forListTooLarge()
+                                    << "列表大于 1 MiB，不是服务器列表：请联系列表服务器的管理员。";
+}
+
+void TestFailureMessage::messages()
+{
+    QFETCH(FailureMessage::Message, message);
+    QFETCH(QString, expected);
+    QCOMPARE(message.text(), expected);
+}
+
+QTEST_APPLESS_MAIN(TestFailureMessage)
+#include "tst_failuremessage.moc"

@@ -1,0 +1,40 @@
+#ifndef FAILUREMESSAGE_H
+#define FAILUREMESSAGE_H
+
+#include "network/stepfailure.h"
+
+#include <QMetaType>
+#include <QNetworkReply>
+#include <QString>
+
+// What went wrong, for a user: one sentence that says what happened and what to do, and below it
+// what the tool itself said, which helps an administrator.
+namespace FailureMessage {
+struct Message
+{
+    QString sentence;
+    QString detail;
+
+    bool isEmpty() const { return sentence.isEmpty(); }
+    // The sentence, and the detail on a line of its own.
+    QString text() const;
+};
+
+// A step of nmcli (modification or reactivation) that did not end well.
+Message forStep(const StepFailure &failure);
+// Why the profile listing found nothing, when nmcli said why; empty when it said nothing, so
+// that only the choice of device is left in doubt.
+Message forLookup(const StepFailure &listing);
+// A ping that could not be started; `errorString` is QProcess's.
+Message forPingStart(const QString &errorString);
+
+// The list download: Qt's network error and its text, and the HTTP status (0 without one).
+Message forDownload(QNetworkReply::NetworkError error, const QString &errorString, int httpStatus);
+Message forListTimedOut(int timeLimitMs);
+Message forListTooLarge();
+Message forListEmpty();
+} // namespace FailureMessage
+
+Q_DECLARE_METATYPE(FailureMessage::Message)
+
+#endif // FAILUREMESSAGE_H
