@@ -10,6 +10,7 @@
 namespace {
 const char clientProgram[] = "nmcli";
 const char timedOutProperty[] = "veltrandTimedOut";
+const char restoringProperty[] = "veltrandRestoring";
 } // namespace
 
 int NetworkUtils::stepTimeLimitMs = 120000;
@@ -55,6 +56,25 @@ void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
                   QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") });
 }
 
+void NetworkUtils::restoreAutoDns(QString uuid)
+{
+    // An empty value clears the profile's own servers; "ipv4.dns" without a value is refused.
+    reconfigure(uuid,
+                { QStringLiteral("ipv4.dns"), QString(), QStringLiteral("ipv4.ignore-auto-dns"),
+                  QStringLiteral("no") },
+                Purpose::Restore);
+}
+
+void NetworkUtils::abandonRestore()
+{
+    const QList<QProcess *> processes
+        = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes) {
+        if (process->property(restoringProperty).toBool())
+            discardProcess(process);
+    }
+}
+
 bool NetworkUtils::isChanging() const
 {
     const QList<QProcess *> processes
@@ -66,20 +86,21 @@ bool NetworkUtils::isChanging() const
     return false;
 }
 
-void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings)
+void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings, Purpose purpose)
 {
-    QProcess *modification
-        = client(QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid } + settings);
+    QProcess *modification = client(
+        QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid } + settings, purpose);
     // A profile that was not changed is not reactivated.
-    onSuccess(modification, [this, uuid] { reactivate(uuid); });
+    onSuccess(modification, [this, uuid, purpose] { reactivate(uuid, purpose); });
     modification->start(QIODevice::ReadWrite);
 }
 
-QProcess *NetworkUtils::client(const QStringList &arguments)
+QProcess *NetworkUtils::client(const QStringList &arguments, Purpose purpose)
 {
     auto *process = new QProcess(this);
     process->setProgram(QLatin1String(clientProgram));
     process->setArguments(arguments);
+    process->setProperty(restoringProperty, purpose == Purpose::Restore);
     connect(process, &QProcess::errorOccurred, process,
             [this, process](QProcess::ProcessError error) {
                 if (error == QProcess::FailedToStart)
@@ -95,9 +116,9 @@ QProcess *NetworkUtils::client(const QStringList &arguments)
     return process;
 }
 
-void NetworkUtils::reactivate(const QString &uuid)
+void NetworkUtils::reactivate(const QString &uuid, Purpose purpose)
 {
-    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid });
+    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid }, purpose);
     connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
             [](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::NormalExit)
@@ -106,8 +127,14 @@ void NetworkUtils::reactivate(const QString &uuid)
     // Both outcomes are reported from the event loop, not from inside a process's signal: the
     // window answers with a modal box, during which a reset may delete this instance together
     // with its processes.
-    onSuccess(reactivation,
-              [this] { QTimer::singleShot(0, this, [this] { emit restartSuccessed(); }); });
+    onSuccess(reactivation, [this, purpose] {
+        QTimer::singleShot(0, this, [this, purpose] {
+            if (purpose == Purpose::Restore)
+                emit autoDnsRestored();
+            else
+                emit restartSuccessed();
+        });
+    });
     reactivation->start(QIODevice::ReadWrite);
 }
 
@@ -137,5 +164,11 @@ void NetworkUtils::reportFailure(QProcess *process, StepFailure::Kind kind, int 
     failure.errorString = process->errorString();
     failure.standardError = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
     failure.timeLimitMs = stepTimeLimitMs;
-    QTimer::singleShot(0, this, [this, failure] { emit changeFailed(failure); });
+    const bool restoring = process->property(restoringProperty).toBool();
+    QTimer::singleShot(0, this, [this, failure, restoring] {
+        if (restoring)
+            emit restoreFailed(failure);
+        else
+            emit changeFailed(failure);
+    });
 }

@@ -28,6 +28,12 @@ public:
     // Makes `dns` the only IPv4 DNS server of the profile `uuid`, then reactivates the profile.
     // Returns at once; the outcome is one of the two signals.
     void changeDns(QHostAddress dns, QString uuid);
+    // Gives the profile `uuid` its IPv4 DNS servers from the network again (no servers of its
+    // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
+    // at once; the outcome is autoDnsRestored or restoreFailed.
+    void restoreAutoDns(QString uuid);
+    // Ends a restore still running without a word: nothing further starts or is reported.
+    void abandonRestore();
     // True while one of the client processes of a reconfiguration is still running.
     bool isChanging() const;
 
@@ -35,6 +41,8 @@ signals:
     void restartSuccessed();
     // The profile was not changed, or not reactivated; `failure` says which step and how.
     void changeFailed(StepFailure failure);
+    void autoDnsRestored();
+    void restoreFailed(StepFailure failure);
 
 private:
     // How long one client step may take: "nmcli con up" itself waits up to 90 s for an
@@ -42,11 +50,16 @@ private:
     static int stepTimeLimitMs;
     friend class MainWindowProbe;
 
+    // Which operation a reconfiguration serves, and so which signals report its end.
+    enum class Purpose { Apply, Restore };
+
     // Runs "nmcli con mod UUID SETTINGS...", then, once that has succeeded, "nmcli con up UUID";
-    // any failure ends it with changeFailed, a good end with restartSuccessed.
-    void reconfigure(const QString &uuid, const QStringList &settings);
-    QProcess *client(const QStringList &arguments);
-    void reactivate(const QString &uuid);
+    // any failure ends it with changeFailed, a good end with restartSuccessed (for a restore:
+    // restoreFailed and autoDnsRestored).
+    void reconfigure(const QString &uuid, const QStringList &settings,
+                     Purpose purpose = Purpose::Apply);
+    QProcess *client(const QStringList &arguments, Purpose purpose);
+    void reactivate(const QString &uuid, Purpose purpose);
     // Calls `next` for a normal end with exit code 0, reports anything else.
     void onSuccess(QProcess *process, std::function<void()> next);
     void reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode = 0);

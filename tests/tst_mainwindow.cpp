@@ -360,14 +360,15 @@ void TestMainWindow::metaObjects()
     const QMetaObject &utils = NetworkUtils::staticMetaObject;
     QCOMPARE(utils.className(), "NetworkUtils");
     QCOMPARE(utils.superClass(), &QObject::staticMetaObject);
-    // restartSuccessed first, then the one failure report.
-    QCOMPARE(utils.methodCount() - utils.methodOffset(), 2);
-    QCOMPARE(utils.method(utils.methodOffset()).methodSignature(),
-             QByteArray("restartSuccessed()"));
-    QCOMPARE(utils.method(utils.methodOffset()).methodType(), QMetaMethod::Signal);
-    QCOMPARE(utils.method(utils.methodOffset() + 1).methodSignature(),
-             QByteArray("changeFailed(StepFailure)"));
-    QCOMPARE(utils.method(utils.methodOffset() + 1).methodType(), QMetaMethod::Signal);
+    // restartSuccessed first, then the failure report, then the two of a restore.
+    const char *const reports[] = { "restartSuccessed()", "changeFailed(StepFailure)",
+                                    "autoDnsRestored()", "restoreFailed(StepFailure)" };
+    QCOMPARE(utils.methodCount() - utils.methodOffset(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QMetaMethod method = utils.method(utils.methodOffset() + i);
+        QCOMPARE(method.methodSignature(), QByteArray(reports[i]));
+        QCOMPARE(method.methodType(), QMetaMethod::Signal);
+    }
     QCOMPARE(utils.propertyCount(), utils.propertyOffset());
     QCOMPARE(utils.enumeratorCount(), utils.enumeratorOffset());
     QCOMPARE(utils.classInfoCount(), utils.classInfoOffset());

@@ -54,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent)
     initView();
     loadInterfaces();
     refreshList();
+    addRestoreEntry();
 }
 
 MainWindow::~MainWindow()
@@ -62,6 +63,8 @@ MainWindow::~MainWindow()
     const QVector<QProcess *> processes = std::exchange(processList, {});
     for (QProcess *process : processes)
         discardProcess(process);
+    // Unlike an apply, a restore asked for in this window ends with it.
+    networkUtils->abandonRestore();
     delete ui;
 }
 

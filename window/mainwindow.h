@@ -73,6 +73,9 @@ private:
     bool testReplaced(int confirmedTest);
     bool applyUnderWay() const;
     void showUuidWarning(const FailureMessage::Message &reason = {});
+    void addRestoreEntry();
+    void restoreAutoDns();
+    void restoreProfile(const QString &uuid);
     void sendNotification(const QString &summary, const QString &body);
     void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
 

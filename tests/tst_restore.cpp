@@ -1,0 +1,409 @@
+// The title-bar menu's entry that puts a profile's DNS back to automatic: its guards, its order of
+// steps and its failures, against a fake nmcli. PATH holds only the fakes and a few tools, so the
+// machine's own nmcli can never be reached from here.
+#include "fakeprograms.h"
+#include "mainwindowprobe.h"
+#include "messageboxanswerer.h"
+#include "testmain.h"
+
+#include <DTitlebar>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+
+class TestRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void menuKeepsStandardEntries();
+    void restoreRunsModificationThenReactivation();
+    void refused_data();
+    void refused();
+    void refusedWhileUnderWay_data();
+    void refusedWhileUnderWay();
+    void failures_data();
+    void failures();
+    void resetMidway_data();
+    void resetMidway();
+    void windowClosedMidway_data();
+    void windowClosedMidway();
+};
+
+namespace {
+const char wiredUuid[] = "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d";
+// Only ever written into a fake profile here; nothing is sent to it.
+const char bestServer[] = "114.114.114.114";
+const char entryText[] = "恢复自动获取DNS";
+const char confirmation[] = "警告 | 网卡 eth0 的DNS服务器将恢复为自动获取，它的网络连接将重启，"
+                            "确认？ | Yes No | No";
+const char success[] = "成功 | 已恢复自动获取DNS | Ok | Ok";
+const char busy[] = "请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
+
+const QStringList listingCall { "con", "show" };
+const QStringList restoreCall { "con", "mod", wiredUuid, "ipv4.dns", "", "ipv4.ignore-auto-dns",
+                                "no" };
+const QStringList reactivation { "con", "up", wiredUuid };
+
+QString buttonNames(QMessageBox::StandardButtons buttons)
+{
+    QStringList names;
+    if (buttons.testFlag(QMessageBox::Ok))
+        names << "Ok";
+    if (buttons.testFlag(QMessageBox::Yes))
+        names << "Yes";
+    if (buttons.testFlag(QMessageBox::No))
+        names << "No";
+    return names.join(' ');
+}
+
+// A window whose only interface is eth0, with a fake nmcli and an answerer for its boxes.
+struct Bench
+{
+    Bench()
+    {
+        const QStringList tools { "grep", "dirname", "cat", "sleep", "rm", "touch" };
+        for (const QString &tool : tools) {
+            const QString path = QStandardPaths::findExecutable(tool);
+            QVERIFY2(!path.isEmpty(), qPrintable(tool));
+            QVERIFY(QFile::link(path, QDir(toolDir.path()).filePath(tool)));
+        }
+        qputenv("PATH", QFile::encodeName(fakes.directory() + ':' + toolDir.path()));
+        window = std::make_unique<MainWindow>();
+        probe = std::make_unique<MainWindowProbe>(*window);
+        QComboBox *box = probe->ui()->comboBox_hw;
+        box->clear();
+        box->addItem("eth0:192.0.2.5");
+        dnsApplied = false;
+    }
+
+    // The modification and the reactivation run the shell bodies given; `slowCall` (1 listing,
+    // 2 modification, 3 reactivation) takes half a second, long enough to act while it runs.
+    void installNmcli(const QString &modBody = "exit 0", const QString &upBody = "exit 0",
+                      int slowCall = 0)
+    {
+        QFile file(QDir(fakes.directory()).filePath("listing"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("NAME   UUID                                  TYPE      DEVICE \n"
+                   "veth   7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  ethernet  veth0  \n"
+                   "wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0   \n");
+        file.close();
+        const auto slow = [slowCall](int call) { return call == slowCall ? "sleep 0.5; " : ""; };
+        fakes.install("nmcli",
+                      QStringLiteral("case \"$1 $2\" in\n"
+                                     "'con show') %1cat \"$here/listing\" ;;\n"
+                                     "'con mod') %2%3 ;;\n"
+                                     "'con up') %4%5 ;;\n"
+                                     "*) exit 99 ;;\n"
+                                     "esac")
+                          .arg(slow(1), slow(2), modBody, slow(3), upBody));
+    }
+
+    QAction *entry() const
+    {
+        const QList<QAction *> actions = window->titlebar()->menu()->actions();
+        for (QAction *action : actions) {
+            if (action->text() == QString::fromUtf8(entryText))
+                return action;
+        }
+        return nullptr;
+    }
+    void restore()
+    {
+        QAction *action = entry();
+        QVERIFY(action);
+        action->trigger();
+    }
+    QList<QStringList> nmcliCalls() const { return fakes.calls("nmcli"); }
+    bool waitForCalls(int count) const
+    {
+        return QTest::qWaitFor([&] { return nmcliCalls().size() >= count; }, 10000);
+    }
+
+    // "title | text | buttons | default button" of every box so far.
+    QStringList boxes() const
+    {
+        QStringList all;
+        for (const MessageBoxAnswerer::Seen &seen : answerer.seen()) {
+            all << QStringList { seen.title, seen.text, buttonNames(seen.buttons),
+                                 buttonNames(seen.defaultButton) }
+                       .join(" | ");
+        }
+        return all;
+    }
+
+    FakePrograms fakes;
+    QTemporaryDir toolDir;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowProbe> probe;
+    MessageBoxAnswerer answerer;
+};
+} // namespace
+
+void TestRestore::menuKeepsStandardEntries()
+{
+    Bench bench;
+    QMenu *menu = bench.window->titlebar()->menu();
+    QVERIFY(bench.entry());
+    QCOMPARE(menu->actions().constFirst(), bench.entry());
+
+    // DTK adds its own entries when the menu opens for the first time.
+    QTimer::singleShot(200, menu, [menu] { menu->close(); });
+    QVERIFY(QMetaObject::invokeMethod(bench.window->titlebar(), "showMenu"));
+    QStringList texts;
+    for (const QAction *action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator())
+            texts << action->text();
+    }
+    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts.constFirst(), QString::fromUtf8(entryText));
+}
+
+void TestRestore::restoreRunsModificationThenReactivation()
+{
+    Bench bench;
+    // A slow modification: a reactivation started too early would overlap it.
+    bench.installNmcli("sleep 0.3; exit 0");
+    // Right after start-up, with the best server of an earlier test already applied.
+    bench.probe->resetTest();
+    dnsApplied = true;
+
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.restore();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(100);
+    QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, restoreCall, reactivation }));
+    QCOMPARE(bench.fakes.events(),
+             QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
+                           "nmcli end" }));
+
+    // The best server of the current test may be written again.
+    QVERIFY(!dnsApplied);
+    bench.probe->setFinishedRun(bestServer, "10.123/11.456/12.789/0.987");
+    bench.answerer.answerWith(QMessageBox::No);
+    bench.probe->ui()->set_Result_Btn->click();
+    QVERIFY(bench.answerer.waitForBoxes(3));
+    QCOMPARE(bench.answerer.seen().at(2).text, QStringLiteral("将重启网络以生效，确认？"));
+}
+
+enum class Before { Running, NoInterface, Declined, Closed };
+Q_DECLARE_METATYPE(Before)
+
+void TestRestore::refused_data()
+{
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("during a run")
+        << Before::Running
+        << QStringList { "错误 | 正在测试，请等待测试结束后再恢复自动获取DNS。 | Ok | Ok" };
+    QTest::newRow("empty interface box")
+        << Before::NoInterface << QStringList { "错误 | 没有可用的网卡，未作任何更改。 | Ok | Ok" };
+    QTest::newRow("confirmation declined") << Before::Declined << QStringList { confirmation };
+    QTest::newRow("confirmation closed") << Before::Closed << QStringList { confirmation };
+}
+
+void TestRestore::refused()
+{
+    QFETCH(Before, before);
+    QFETCH(QStringList, expected);
+
+    Bench bench;
+    bench.installNmcli();
+    switch (before) {
+    case Before::Running:
+        bench.probe->setTesting(true);
+        break;
+    case Before::NoInterface:
+        bench.probe->ui()->comboBox_hw->clear();
+        break;
+    case Before::Declined:
+        bench.answerer.answerWith(QMessageBox::No);
+        break;
+    case Before::Closed:
+        // Escape: the box has no escape button of its own, so it is rejected.
+        bench.answerer.answerWith(QMessageBox::Cancel);
+        break;
+    }
+    const QVector<QProcess *> processes = bench.probe->processList();
+
+    bench.restore();
+    QTest::qWait(300);
+    QCOMPARE(bench.boxes(), expected);
+    QCOMPARE(bench.probe->processList(), processes);
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+}
+
+void TestRestore::refusedWhileUnderWay_data()
+{
+    QTest::addColumn<bool>("firstIsApply");
+    QTest::addColumn<bool>("secondIsApply");
+    QTest::addColumn<int>("slowCall");
+
+    const char *const steps[] = { "lookup", "modification", "reactivation" };
+    for (int call = 1; call <= 3; ++call) {
+        QTest::addRow("restore during an apply's %s", steps[call - 1]) << true << false << call;
+        QTest::addRow("restore during a restore's %s", steps[call - 1]) << false << false << call;
+        QTest::addRow("apply during a restore's %s", steps[call - 1]) << false << true << call;
+    }
+}
+
+void TestRestore::refusedWhileUnderWay()
+{
+    QFETCH(bool, firstIsApply);
+    QFETCH(bool, secondIsApply);
+    QFETCH(int, slowCall);
+
+    Bench bench;
+    bench.installNmcli("exit 0", "exit 0", slowCall);
+    bench.probe->setFinishedRun(bestServer, "10.123/11.456/12.789/0.987");
+    const auto start = [&](bool apply) {
+        if (apply)
+            bench.probe->ui()->set_Result_Btn->click();
+        else
+            bench.restore();
+    };
+
+    bench.answerer.answerWith(QMessageBox::Yes);
+    start(firstIsApply);
+    QVERIFY(bench.waitForCalls(slowCall));
+    start(secondIsApply);
+    QVERIFY(bench.answerer.waitForBoxes(3));
+    QTest::qWait(700);
+    QCOMPARE(bench.boxes().value(1), QString::fromUtf8(busy));
+    QCOMPARE(bench.boxes().size(), 3);
+    QCOMPARE(bench.nmcliCalls().size(), 3);
+    QCOMPARE(bench.nmcliCalls().value(1).value(4), firstIsApply ? bestServer : "");
+}
+
+void TestRestore::failures_data()
+{
+    QTest::addColumn<QString>("modBody");
+    QTest::addColumn<QString>("upBody");
+    QTest::addColumn<QList<QStringList>>("calls");
+    // The box's text: its start, words of its leading sentence, and its last line, which
+    // tells what nmcli said.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("detail");
+
+    const QList<QStringList> all { listingCall, restoreCall, reactivation };
+    const QList<QStringList> noReactivation { listingCall, restoreCall };
+    const QString failed = "恢复自动获取DNS失败：";
+    QTest::newRow("modification refused")
+        << "echo 'Error: Failed to modify connection: Insufficient privileges' >&2; exit 1"
+        << "exit 0" << noReactivation << failed << "管理员授权"
+        << "\nnmcli con mod: exit code 1: Error: Failed to modify connection: Insufficient "
+           "privileges";
+    QTest::newRow("modification killed by a signal")
+        << "kill -KILL $$"
+        << "exit 0" << noReactivation << failed << "意外终止"
+        << "\nnmcli con mod: Process crashed";
+    QTest::newRow("modification hangs") << "exec sleep 30"
+                                        << "exit 0" << noReactivation << failed << "没有应答"
+                                        << "\nnmcli con mod: no answer within 1 s";
+    QTest::newRow("reactivation exits 4")
+        << "exit 0"
+        << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all << failed
+        << "无法激活"
+        << "\nnmcli con up: exit code 4: Error: Connection activation failed: no carrier";
+    QTest::newRow("nmcli gone before the reactivation")
+        << "rm -f -- \"$0\"; exit 0"
+        << "exit 0" << noReactivation << failed << "无法运行 nmcli"
+        << "\nnmcli con up: execvp: No such file or directory";
+    QTest::newRow("no profile on the interface")
+        << "exit 0"
+        << "exit 0" << QList<QStringList> { listingCall }
+        << "无法获取硬件UUID，请确认选择了正确的网络设备" << QString() << QString();
+}
+
+void TestRestore::failures()
+{
+    QFETCH(QString, modBody);
+    QFETCH(QString, upBody);
+    QFETCH(QList<QStringList>, calls);
+    QFETCH(QString, start);
+    QFETCH(QString, sentence);
+    QFETCH(QString, detail);
+
+    Bench bench;
+    bench.installNmcli(modBody, upBody);
+    if (calls.size() == 1)
+        bench.probe->ui()->comboBox_hw->setItemText(0, "wlan0:192.0.2.7");
+    dnsApplied = true;
+    MainWindowProbe::setNmcliStepTimeLimit(1000);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.restore();
+    const bool answered = bench.answerer.waitForBoxes(2);
+    MainWindowProbe::setNmcliStepTimeLimit(120000);
+    QVERIFY(answered);
+    QTest::qWait(300);
+    QCOMPARE(bench.answerer.seen().size(), 2);
+    const MessageBoxAnswerer::Seen box = bench.answerer.seen().at(1);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, QStringLiteral("错误"));
+    QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
+    QVERIFY2(box.text.contains(sentence), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(detail), qPrintable(box.text));
+    QCOMPARE(bench.nmcliCalls(), calls);
+    // A failed restore leaves the applied state as it was.
+    QVERIFY(dnsApplied);
+}
+
+void TestRestore::resetMidway_data()
+{
+    QTest::addColumn<int>("slowCall");
+    QTest::newRow("during the lookup") << 1;
+    QTest::newRow("during the modification") << 2;
+    QTest::newRow("during the reactivation") << 3;
+}
+
+void TestRestore::resetMidway()
+{
+    QFETCH(int, slowCall);
+
+    Bench bench;
+    bench.installNmcli("exit 0", "exit 0", slowCall);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.restore();
+    QVERIFY(bench.waitForCalls(slowCall));
+    bench.probe->resetTest();
+    QTest::qWait(800);
+    QCOMPARE(bench.nmcliCalls().size(), slowCall);
+    QCOMPARE(bench.boxes(), QStringList { confirmation });
+}
+
+void TestRestore::windowClosedMidway_data()
+{
+    resetMidway_data();
+}
+
+void TestRestore::windowClosedMidway()
+{
+    QFETCH(int, slowCall);
+
+    Bench bench;
+    bench.installNmcli("exit 0", "exit 0", slowCall);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.restore();
+    QVERIFY(bench.waitForCalls(slowCall));
+
+    std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
+    bench.probe.reset();
+    bench.window.reset();
+    QTest::qWait(800);
+    QCOMPARE(bench.nmcliCalls().size(), slowCall);
+    QCOMPARE(bench.answerer.seen().size(), 1);
+}
+
+VELTRAND_TEST_MAIN(TestRestore)
+#include "tst_restore.moc"

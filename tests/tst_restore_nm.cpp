@@ -1,0 +1,118 @@
+// The menu entry that puts a profile's DNS back to automatic, against a real NetworkManager.
+// apply-real-nm.sh runs this inside a sandbox that has one interface with one active profile;
+// nothing here reaches the machine's own network.
+#include "mainwindowprobe.h"
+#include "messageboxanswerer.h"
+#include "testmain.h"
+
+#include <DTitlebar>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+class TestRestoreNm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    // First: it needs the profile as the sandbox made it.
+    void unchangedProfileStaysAsItWas();
+    void restoreUndoesAnApply();
+
+private:
+    QString uuid;
+};
+
+namespace {
+// A configuration value inside the sandbox only: nothing is sent to it.
+const char bestServer[] = "127.0.0.53";
+// Everything of the profile's IP settings that a restore could touch.
+const char settings[] = "ipv4.method,ipv4.addresses,ipv4.dns,ipv4.ignore-auto-dns,"
+                        "ipv4.dns-search,ipv6.method,ipv6.dns,ipv6.ignore-auto-dns";
+
+// Standard output of `nmcli ARGS`, or a text that says how it failed.
+QString nmcli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("nmcli"), arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return QStringLiteral("nmcli failed: ") + QString::fromLocal8Bit(process.readAll());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString stateOf(const QString &uuid)
+{
+    return nmcli({ "-g", "GENERAL.STATE", "con", "show", uuid });
+}
+
+// Answers Yes to the confirmation, triggers the menu entry found by its text and returns the
+// title and text of the box that follows.
+QString restoreThroughMenu(MainWindow &window)
+{
+    QAction *entry = nullptr;
+    const QList<QAction *> actions = window.titlebar()->menu()->actions();
+    for (QAction *action : actions) {
+        if (action->text() == QStringLiteral("恢复自动获取DNS"))
+            entry = action;
+    }
+    if (!entry)
+        return QStringLiteral("no menu entry");
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    entry->trigger();
+    if (!answerer.waitForBoxes(2, 30000))
+        return QStringLiteral("no outcome");
+    const MessageBoxAnswerer::Seen box = answerer.seen().at(1);
+    return box.title + QStringLiteral(" | ") + box.text;
+}
+} // namespace
+
+void TestRestoreNm::initTestCase()
+{
+    uuid = QString::fromLocal8Bit(qgetenv("VELTRAND_SANDBOX_UUID"));
+    if (qgetenv("VELTRAND_SANDBOX_IFNAME").isEmpty() || uuid.isEmpty())
+        QSKIP("run through apply-real-nm.sh, which starts the NetworkManager sandbox");
+}
+
+void TestRestoreNm::unchangedProfileStaysAsItWas()
+{
+    const QString before = nmcli({ "-g", settings, "con", "show", uuid });
+    QVERIFY2(!before.startsWith(QStringLiteral("nmcli failed")), qPrintable(before));
+    MainWindow window;
+
+    QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
+    QCOMPARE(nmcli({ "-g", settings, "con", "show", uuid }), before);
+    QCOMPARE(stateOf(uuid), QStringLiteral("activated"));
+}
+
+void TestRestoreNm::restoreUndoesAnApply()
+{
+    const QString ipv6Before = nmcli({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid });
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setFinishedRun(bestServer, QStringLiteral("10.123/11.456/12.789/0.987"));
+    {
+        MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        probe.ui()->set_Result_Btn->click();
+        QVERIFY(answerer.waitForBoxes(2, 30000));
+        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("重启成功"));
+    }
+    QCOMPARE(nmcli({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
+             QStringLiteral("127.0.0.53\nyes"));
+    QVERIFY(dnsApplied);
+
+    QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
+    // nmcli -g prints an empty line for the empty server list.
+    QCOMPARE(nmcli({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
+             QStringLiteral("no"));
+    QCOMPARE(nmcli({ "-g", "ipv4.dns", "con", "show", uuid }), QString());
+    QCOMPARE(nmcli({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid }), ipv6Before);
+    QCOMPARE(stateOf(uuid), QStringLiteral("activated"));
+    QVERIFY(!dnsApplied);
+}
+
+VELTRAND_TEST_MAIN(TestRestoreNm)
+#include "tst_restore_nm.moc"
