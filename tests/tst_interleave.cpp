@@ -5,6 +5,8 @@
 // here as regressions.
 //   VELTRAND_INTERLEAVE_SECONDS  how long randomSequences runs (default 45, 25 under sanitizers)
 //   VELTRAND_INTERLEAVE_SEED     the first sequence's seed (default: today's date, yyyymmdd)
+//   VELTRAND_INTERLEAVE_STEPS    instead, the one sequence to run, its steps separated by ';'
+//   VELTRAND_INTERLEAVE_TRACE    print every step, process start and box as it happens
 #include "flowrunner.h"
 #include "flowsteps.h"
 #include "mainwindowprobe.h"
@@ -122,6 +124,15 @@ void TestInterleave::randomSequences()
     const quint64 firstSeed = qEnvironmentVariableIsSet("VELTRAND_INTERLEAVE_SEED")
         ? qgetenv("VELTRAND_INTERLEAVE_SEED").toULongLong()
         : QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toULongLong();
+    if (qEnvironmentVariableIsSet("VELTRAND_INTERLEAVE_STEPS")) {
+        QStringList sequence
+            = qEnvironmentVariable("VELTRAND_INTERLEAVE_STEPS").split(QLatin1Char(';'));
+        for (QString &step : sequence)
+            step = step.trimmed();
+        const FlowRunner::Outcome outcome = FlowRunner::run(sequence);
+        QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+        return;
+    }
     say(QStringLiteral("interleave: %1 s from seed %2").arg(seconds).arg(firstSeed));
 
     QElapsedTimer clock;

@@ -185,6 +185,7 @@ private:
         bool ended = false;
         bool succeeded = false;
         bool followed = false; // its success was taken by the next step or a success box
+        bool restore = false; // a step of the undo, not of an apply
     };
 
     static bool endedWell(const Client &client);
@@ -396,6 +397,7 @@ void Run::clientStarted(QProcess *process)
     const QObject *owner = process->parent();
     const int index = clients.size();
     clients << Client { process, owner, arguments };
+    clients.last().restore = arguments.size() == 7 && arguments.at(6) == QLatin1String("no");
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, index](int exitCode, QProcess::ExitStatus status) {
                 clients[index].ended = true;
@@ -411,6 +413,7 @@ void Run::clientStarted(QProcess *process)
                 && earlier.arguments.value(1) == QLatin1String("mod")
                 && earlier.arguments.value(2) == arguments.value(2)) {
                 earlier.followed = true;
+                clients[index].restore = earlier.restore;
                 return;
             }
         }
@@ -590,8 +593,7 @@ bool Run::flowsUnderWay(bool *lookingUp, bool *applying, bool *undoing, bool *do
     *undoing = false;
     for (const Client &client : clients) {
         if (client.process && client.process->state() != QProcess::NotRunning) {
-            const bool undo = client.arguments.value(6) == QLatin1String("no");
-            (undo ? *undoing : *applying) = true;
+            (client.restore ? *undoing : *applying) = true;
         }
     }
     *download = false;
@@ -696,14 +698,15 @@ void Run::boxOpened(QMessageBox *box, qint64 now)
     } else if (!box->standardButtons().testFlag(QMessageBox::Ok)) {
         open.answer = QMessageBox::Cancel;
     }
-    // "成功" and the undo's own success may only follow two client steps that ended with 0.
-    const bool success = box->windowTitle() == QLatin1String("成功")
-        || box->text().contains(QLatin1String("已恢复"));
-    if (success && box->icon() != QMessageBox::Warning) {
+    // "重启成功" and the undo's "已恢复自动获取DNS" may only follow the two client steps of that
+    // flow, both ended with 0.
+    const bool restored = box->text().contains(QStringLiteral("已恢复"));
+    if ((restored || box->windowTitle() == QStringLiteral("成功"))
+        && box->icon() != QMessageBox::Warning) {
         bool found = false;
         for (Client &client : clients) {
             if (!found && client.arguments.value(1) == QLatin1String("up") && endedWell(client)
-                && !client.followed) {
+                && !client.followed && client.restore == restored) {
                 client.followed = true;
                 found = true;
             }
@@ -728,7 +731,7 @@ QAction *Run::undoAction() const
         return nullptr;
     const QList<QAction *> actions = menu->findChildren<QAction *>() + menu->actions();
     for (QAction *action : actions) {
-        if (action->text() == QLatin1String(undoText))
+        if (action->text() == QString::fromUtf8(undoText))
             return action;
     }
     return nullptr;
