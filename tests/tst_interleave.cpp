@@ -102,10 +102,11 @@ void TestInterleave::shrinking()
 void TestInterleave::regressions_data()
 {
     QTest::addColumn<QStringList>("steps");
-    // A list that arrives while the confirmation box is open replaces the test being applied.
+    // Found by seed 3070 before apply checked its test again after the box: the list arrived
+    // while the confirmation was open, and "nmcli con mod UUID ipv4.dns ''" followed.
     QTest::newRow("list arrives during the confirmation")
-        << QStringList { "start", "wait 400", "list ok 150 127.0.0.4", "apply yes 500",
-                         "wait 800" };
+        << QStringList { "start", "wait 1500", "list ok 36 127.0.0.28,127.0.0.25,127.0.0.16",
+                         "apply yes 800", "wait 150" };
 }
 
 void TestInterleave::regressions()

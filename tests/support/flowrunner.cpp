@@ -241,6 +241,7 @@ private:
     qint64 testingSince = -1;
     qint64 downloadSince = -1;
     qint64 lookupSince = -1;
+    qint64 reconfigurationSince = -1;
     struct OpenBox
     {
         QPointer<QMessageBox> box;
@@ -625,6 +626,8 @@ void Run::checkBounds(qint64 now)
           "a test run");
     bound(download, downloadSince, listLimitMs + 2000, "a list download");
     bound(lookingUp, lookupSince, lookupLimitMs + 2000, "a profile lookup");
+    bound(applying || undoing, reconfigurationSince, 2 * nmcliStepLimitMs + 2000,
+          "a reconfiguration");
 }
 
 void Run::checkPingOverlaps()
