@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <unistd.h>
 
 class TestApply : public QObject
 {
@@ -48,6 +49,7 @@ private slots:
     void testReplacedDuringConfirmation_data();
     void testReplacedDuringConfirmation();
     void resetDuringSuccessBox();
+    void lookupShellCannotStart();
 };
 
 namespace {
@@ -726,6 +728,55 @@ void TestApply::resetDuringSuccessBox()
     QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
     // The new test has not been applied: its result may be set.
     QVERIFY(!dnsApplied);
+}
+
+void TestApply::lookupShellCannotStart()
+{
+    // The shell is hidden behind a file that cannot be executed, in a mount namespace of a copy
+    // of this program, so that nothing else on the machine loses it.
+    if (!qEnvironmentVariableIsSet("VELTRAND_TEST_CHILD")) {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty())
+            QSKIP("needs root and unshare to hide /bin/bash from a copy of this test");
+        QTemporaryDir dir;
+        const QString blocker = QDir(dir.path()).filePath("not-a-shell");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELTRAND_TEST_CHILD", "1");
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare",
+                    { "--mount", "--propagation", "private", "--", "sh", "-c",
+                      "mount --bind \"$0\" \"$(realpath /bin/bash)\" && exec \"$1\" \"$2\"",
+                      blocker, QCoreApplication::applicationFilePath(), "lookupShellCannotStart" });
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : TestApply::lookupShellCannotStart()"),
+                 output.constData());
+        return;
+    }
+
+    Bench bench;
+    bench.installNmcli();
+    DebugCapture debug;
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(1));
+    QVERIFY(QTest::qWaitFor([&] { return debug.lines().contains("ERROR QProcess::FailedToStart"); },
+                            5000));
+    QTest::qWait(200);
+    QCOMPARE(bench.boxes(), QStringList { confirmation });
+    QCOMPARE(bench.probe->processList().constLast()->program(), QStringLiteral("/bin/bash"));
+    QVERIFY(!dnsApplied);
+    // Nothing is left under way: the next press asks again.
+    bench.answerer.answerWith(QMessageBox::No);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QCOMPARE(bench.box(1), confirmation);
 }
 
 VELTRAND_TEST_MAIN(TestApply)

@@ -64,7 +64,7 @@ private:
     void loadInterfaces();
     // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
     // listing ended; an empty UUID when there is none. `done` runs from the event loop, and not
-    // at all when the shell cannot be started or a reset comes first.
+    // at all when the shell cannot be started or a reset ends the listing.
     using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
     void lookUpProfile(const QString &device, const ProfileHandler &done);
     bool lookingUpProfile() const;
