@@ -32,10 +32,8 @@ private slots:
     void refusedWhileUnderWay();
     void failures_data();
     void failures();
-    void resetMidway_data();
-    void resetMidway();
-    void windowClosedMidway_data();
-    void windowClosedMidway();
+    void cutShortMidway_data();
+    void cutShortMidway();
 };
 
 namespace {
@@ -163,7 +161,8 @@ void TestRestore::menuKeepsStandardEntries()
         if (action->isVisible() && !action->isSeparator())
             texts << action->text();
     }
-    QCOMPARE(texts.size(), 3);
+    // About and Exit at least; a DDE desktop adds Theme, an installed manual Help.
+    QVERIFY2(texts.size() >= 3, qPrintable(texts.join(", ")));
     QCOMPARE(texts.constFirst(), QString::fromUtf8(entryText));
 }
 
@@ -230,7 +229,7 @@ void TestRestore::refused()
         bench.answerer.answerWith(QMessageBox::No);
         break;
     case Before::Closed:
-        // Escape: the box has no escape button of its own, so it is rejected.
+        // Closed without an answer: the box is rejected, as Escape would.
         bench.answerer.answerWith(QMessageBox::Cancel);
         break;
     }
@@ -359,16 +358,20 @@ void TestRestore::failures()
     QVERIFY(dnsApplied);
 }
 
-void TestRestore::resetMidway_data()
+void TestRestore::cutShortMidway_data()
 {
+    QTest::addColumn<bool>("closeWindow");
     QTest::addColumn<int>("slowCall");
-    QTest::newRow("during the lookup") << 1;
-    QTest::newRow("during the modification") << 2;
-    QTest::newRow("during the reactivation") << 3;
+    const char *const steps[] = { "lookup", "modification", "reactivation" };
+    for (int call = 1; call <= 3; ++call) {
+        QTest::addRow("reset during the %s", steps[call - 1]) << false << call;
+        QTest::addRow("window closed during the %s", steps[call - 1]) << true << call;
+    }
 }
 
-void TestRestore::resetMidway()
+void TestRestore::cutShortMidway()
 {
+    QFETCH(bool, closeWindow);
     QFETCH(int, slowCall);
 
     Bench bench;
@@ -376,30 +379,15 @@ void TestRestore::resetMidway()
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.restore();
     QVERIFY(bench.waitForCalls(slowCall));
-    bench.probe->resetTest();
-    QTest::qWait(800);
-    QCOMPARE(bench.nmcliCalls().size(), slowCall);
-    QCOMPARE(bench.boxes(), QStringList { confirmation });
-}
-
-void TestRestore::windowClosedMidway_data()
-{
-    resetMidway_data();
-}
-
-void TestRestore::windowClosedMidway()
-{
-    QFETCH(int, slowCall);
-
-    Bench bench;
-    bench.installNmcli("exit 0", "exit 0", slowCall);
-    bench.answerer.answerWith(QMessageBox::Yes);
-    bench.restore();
-    QVERIFY(bench.waitForCalls(slowCall));
-
-    std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
-    bench.probe.reset();
-    bench.window.reset();
+    // The last instance outlives the window.
+    std::unique_ptr<NetworkUtils> utils;
+    if (closeWindow) {
+        utils.reset(bench.probe->networkUtils());
+        bench.probe.reset();
+        bench.window.reset();
+    } else {
+        bench.probe->resetTest();
+    }
     QTest::qWait(800);
     QCOMPARE(bench.nmcliCalls().size(), slowCall);
     QCOMPARE(bench.answerer.seen().size(), 1);

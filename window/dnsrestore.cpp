@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 
 void MainWindow::addRestoreEntry()
@@ -40,16 +41,24 @@ void MainWindow::restoreAutoDns()
                              QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    if (QMessageBox::warning(
-            this, tr("警告"),
-            tr("网卡 %1 的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？").arg(device),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+    // The box runs a nested event loop, during which the window may go. The restore needs no
+    // test result, so a reset meanwhile changes nothing it relies on.
+    const QPointer<MainWindow> self(this);
+    const auto answer = QMessageBox::warning(
+        this, tr("警告"),
+        tr("网卡 %1 的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？").arg(device),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (!self || answer != QMessageBox::Yes)
         return;
 
-    lookUpProfile(device, [this](const QString &uuid, const StepFailure &) {
+    // A reset after this point ends the restore without a word, even one whose listing has
+    // just ended.
+    const int generation = testGeneration;
+    lookUpProfile(device, [this, generation](const QString &uuid, const StepFailure &listing) {
+        if (generation != testGeneration)
+            return;
         if (uuid.isEmpty()) {
-            showUuidWarning();
+            showUuidWarning(FailureMessage::forLookup(listing));
             return;
         }
         restoreProfile(uuid);
