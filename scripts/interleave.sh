@@ -3,7 +3,7 @@
 # does against a fake ping, a fake nmcli and a list server on loopback, in a network namespace,
 # on a virtual X server and a session bus of its own. Prints the sequences and steps run, the
 # distinct states of the flows reached, and the seed and shrunk steps of a failure, after which it
-# exits non-zero. Needs root for the namespace.
+# exits non-zero.
 #   scripts/interleave.sh [SECONDS=60] [SEED=today's date as yyyymmdd]
 #   VELTRAND_INTERLEAVE_STEPS='start; wait 400; apply yes 30' scripts/interleave.sh
 #                         replays one sequence; VELTRAND_INTERLEAVE_TRACE=1 prints what happens
@@ -18,4 +18,4 @@ fi
 cmake --build build -j"$(nproc)" --target tst_interleave >/dev/null
 # The test function may run for as long as it is told, and shrink a failure after that.
 export QTEST_FUNCTION_TIMEOUT=$(((VELTRAND_INTERLEAVE_SECONDS + 300) * 1000))
-exec tests/private-network.sh tests/with-session.sh build/tests/tst_interleave randomSequences
+exec tests/in-netns.sh tests/with-session.sh build/tests/tst_interleave randomSequences
