@@ -151,9 +151,13 @@ double averageOf(const QString &summary)
     return summary.section(QLatin1Char('/'), 1, 1).toDouble();
 }
 
+// The program's debug lines, thousands a run, and the X server's refusals of focus for boxes
+// that close at once say nothing about the flows.
 void quietDebug(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    const bool focusNoise = qstrcmp(context.category, "qt.qpa.xcb") == 0
+        && message.contains(QLatin1String("SetInputFocus"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !focusNoise)
         fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
@@ -180,9 +184,8 @@ private:
     struct Client
     {
         QPointer<QProcess> process;
-        const QObject *owner;
+        int generation; // of the NetworkUtils that started it
         QStringList arguments;
-        bool ended = false;
         bool succeeded = false;
         bool followed = false; // its success was taken by the next step or a success box
         bool restore = false; // a step of the undo, not of an apply
@@ -302,6 +305,7 @@ Outcome Run::execute()
     loop.exec();
     ticker.stop();
 
+    probe.reset();
     window.reset();
     endChecks();
     qApp->removeEventFilter(this);
@@ -395,22 +399,21 @@ void Run::clientStarted(QProcess *process)
 {
     generation();
     const QStringList arguments = process->arguments();
-    const QObject *owner = process->parent();
+    const int owner = process->parent()->property(generationProperty).toInt();
     const int index = clients.size();
     clients << Client { process, owner, arguments };
     clients.last().restore = arguments.size() == 7 && arguments.at(6) == QLatin1String("no");
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, index](int exitCode, QProcess::ExitStatus status) {
-                clients[index].ended = true;
                 clients[index].succeeded = status == QProcess::NormalExit && exitCode == 0;
             });
 
     const QString step = arguments.mid(0, 2).join(QLatin1Char(' '));
     if (step == QLatin1String("con mod")) {
-        checkModification(arguments, owner->property(generationProperty).toInt());
+        checkModification(arguments, owner);
     } else if (step == QLatin1String("con up")) {
         for (Client &earlier : clients) {
-            if (earlier.owner == owner && endedWell(earlier) && !earlier.followed
+            if (earlier.generation == owner && endedWell(earlier) && !earlier.followed
                 && earlier.arguments.value(1) == QLatin1String("mod")
                 && earlier.arguments.value(2) == arguments.value(2)) {
                 earlier.followed = true;
@@ -462,7 +465,7 @@ void Run::checkModification(const QStringList &arguments, int owner)
                  .arg(call)
                  .arg(confirmed->generation)
                  .arg(owner));
-    else if (probe && probe->bestDns() != dns)
+    else if (window && probe->bestDns() != dns)
         fail(QStringLiteral("%1: the result on screen is now %2").arg(call, probe->bestDns()));
 }
 
