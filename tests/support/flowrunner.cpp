@@ -1,0 +1,862 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "flowrunner.h"
+
+#include "fakeprograms.h"
+#include "listserver.h"
+#include "mainwindowprobe.h"
+#include "processes.h"
+
+#include "list/multilistitem.h"
+#include "network/networkutils.h"
+#include "window/mainwindow.h"
+#include "window/mainwindowform.h"
+
+#include <DTitlebar>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QMenu>
+#include <QMessageBox>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <QStandardPaths>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace FlowRunner {
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int slowdown = 3; // a sanitizer build runs everything several times slower
+#else
+constexpr int slowdown = 1;
+#endif
+
+const int pingLimitMs = 800;
+const int listLimitMs = 1500;
+const int lookupLimitMs = 1500;
+const int nmcliStepLimitMs = 1500;
+// Past the program's own bounds: longer than the 2 s notification wait and a process's 1 s end.
+const int stallLimitMs = 2500 * slowdown;
+const int sequenceLimitMs = 90000 * slowdown;
+const char undoText[] = "恢复自动获取DNS";
+const char generationProperty[] = "flowGeneration";
+
+// The profiles the fake nmcli lists; veth9 has none.
+const QStringList interfaces { "eth0:10.0.0.2", "wlan0:10.0.0.3", "veth9:10.0.0.9" };
+QString uuidOf(const QString &device)
+{
+    if (device == QLatin1String("eth0"))
+        return QStringLiteral("0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d");
+    if (device == QLatin1String("wlan0"))
+        return QStringLiteral("7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e");
+    return {};
+}
+
+// How long a fake waits without starting a process of its own: a read that nobody answers.
+const char pauseFunction[] = "pause() {\n"
+                             "    local ms=$1 s\n"
+                             "    printf -v s '%d.%03d' $((ms / 1000)) $((ms % 1000))\n"
+                             "    read -r -t \"$s\" <>\"$here/fifo\" || true\n"
+                             "}\n";
+
+QString fakePing()
+{
+    return QLatin1String(pauseFunction)
+        + QStringLiteral(
+               "address=${*: -1}\n"
+               "read -r kind delay salt <\"$here/ping.mode\"\n"
+               // Any other fake ping still alive runs at the same time as this one.
+               "if [ -f \"$here/ping.pids\" ]; then\n"
+               "    while read -r pid; do\n"
+               "        stat=\n"
+               "        read -r stat <\"/proc/$pid/stat\" 2>/dev/null || continue\n"
+               "        state=${stat##*) }\n"
+               "        [[ $stat == *'(ping) '* && ${state%% *} != [ZX] ]] &&\n"
+               "            echo \"$pid $$\" >>\"$here/ping.overlaps\"\n"
+               "    done <\"$here/ping.pids\"\n"
+               "fi\n"
+               "echo $$ >>\"$here/ping.pids\"\n"
+               "IFS=. read -r a b c d <<<\"$address\"\n"
+               "h=$(( (a * 7 + b * 13 + c * 17 + d * 31 + salt) % 97 ))\n"
+               "if [ \"$kind\" = mixed ]; then\n"
+               "    case $((h % 4)) in 2) kind=silent ;; 3) kind=crash ;; *) kind=answer ;; esac\n"
+               "fi\n"
+               "pause \"$delay\"\n"
+               "case $kind in\n"
+               "answer)\n"
+               "    printf -- '--- %s ping statistics ---\\n3 packets transmitted, 3 received, 0%% "
+               "packet loss\\nrtt min/avg/max/mdev = %d.100/%d.500/%d.900/0.300 ms\\n' "
+               "\"$address\" $((h + 1)) $((h + 1)) $((h + 2))\n"
+               "    exit 0 ;;\n"
+               "silent)\n"
+               "    printf -- '--- %s ping statistics ---\\n3 packets transmitted, 0 received, "
+               "100%% packet loss\\n' \"$address\"\n"
+               "    exit 1 ;;\n"
+               "crash) ulimit -c 0; kill -SEGV $$ ;;\n"
+               "hang) pause 30000 ;;\n"
+               "esac\n");
+}
+
+QString fakeNmcli()
+{
+    return QLatin1String(pauseFunction)
+        + QStringLiteral(
+               "read -r showDelay showEnd modDelay modEnd upDelay upEnd <\"$here/nmcli.mode\"\n"
+               "case \"$1 $2\" in\n"
+               "'con show') delay=$showDelay end=$showEnd ;;\n"
+               "'con mod') delay=$modDelay end=$modEnd ;;\n"
+               "'con up') delay=$upDelay end=$upEnd ;;\n"
+               "*) exit 2 ;;\n"
+               "esac\n"
+               "pause \"$delay\"\n"
+               "case $end in\n"
+               "0)\n"
+               "    if [ \"$1 $2\" = 'con show' ]; then\n"
+               "        echo 'NAME   UUID                                  TYPE      DEVICE'\n"
+               "        echo 'wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0'\n"
+               "        echo 'wifi   7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  wifi      wlan0'\n"
+               "        echo 'spare  c0ffee00-4444-4d5e-8f70-8b9c0d1e2f30  ethernet  --'\n"
+               "    fi\n"
+               "    exit 0 ;;\n"
+               "1) echo 'Error: Failed to modify connection: Insufficient privileges' >&2 ;;\n"
+               "4) echo 'Error: Connection activation failed: IP configuration could not be "
+               "reserved' >&2 ;;\n"
+               "8) echo 'Error: NetworkManager is not running.' >&2 ;;\n"
+               "crash) ulimit -c 0; kill -SEGV $$ ;;\n"
+               "esac\n"
+               "exit \"$end\"\n");
+}
+
+QString deviceOf(const QString &entry)
+{
+    return entry.split(QLatin1Char(':')).constFirst();
+}
+
+double averageOf(const QString &summary)
+{
+    return summary.section(QLatin1Char('/'), 1, 1).toDouble();
+}
+
+// The program's debug lines, thousands a run, and the X server's refusals of focus for boxes
+// that close at once say nothing about the flows.
+void quietDebug(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool focusNoise = qstrcmp(context.category, "qt.qpa.xcb") == 0
+        && message.contains(QLatin1String("SetInputFocus"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !focusNoise)
+        fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+class Run : public QObject
+{
+public:
+    explicit Run(const QStringList &steps);
+    Outcome execute();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Kind { Apply, Undo };
+    struct Confirmation
+    {
+        Kind kind;
+        int generation;
+        QString server;
+        QString device;
+        bool yes = false;
+        bool used = false;
+    };
+    struct Client
+    {
+        QPointer<QProcess> process;
+        int generation; // of the NetworkUtils that started it
+        QStringList arguments;
+        bool succeeded = false;
+        bool followed = false; // its success was taken by the next step or a success box
+        bool restore = false; // a step of the undo, not of an apply
+    };
+
+    static bool endedWell(const Client &client);
+    void trace(const QString &what) const;
+    void fail(const QString &what);
+    void tick();
+    int generation();
+    void processStarted(QProcess *process);
+    void pingStarted(QProcess *process);
+    void clientStarted(QProcess *process);
+    void checkModification(const QStringList &arguments, int owner);
+    void checkConsistency();
+    void checkBounds(qint64 now);
+    void checkPingOverlaps();
+    void recordState();
+    void handleBox(qint64 now);
+    void boxOpened(QMessageBox *box, qint64 now);
+    void runStep(const QString &step);
+    void showTestPage();
+    void clickUpdate(const QStringList &words);
+    void confirmable(Kind kind, const QStringList &words);
+    void writeNmcliMode();
+    QAction *undoAction() const;
+    bool flowsUnderWay(bool *lookup, bool *apply, bool *undo, bool *download) const;
+    void endChecks();
+
+    QStringList steps;
+    FakePrograms fake;
+    ListServer server;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowProbe> probe;
+    QEventLoop loop;
+    QTimer ticker;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 nextStepAt = 0;
+    int nextStep = 0;
+    bool inAction = false;
+    bool closing = false;
+    const bool tracing = qEnvironmentVariableIsSet("VELTRAND_INTERLEAVE_TRACE");
+    Outcome outcome;
+
+    int currentGeneration = 0;
+    QPointer<NetworkUtils> taggedUtils;
+    QList<Confirmation> confirmations;
+    int expected = -1; // the confirmation whose box the current action opens
+    int pendingAnswer = QMessageBox::NoButton;
+    int pendingDelayMs = 0;
+    QList<Client> clients;
+    QList<QPointer<QProcess>> pings;
+    int pingsOfGeneration = 0;
+    QPointer<QProcess> lookup;
+    qint64 testingSince = -1;
+    qint64 downloadSince = -1;
+    qint64 lookupSince = -1;
+    qint64 reconfigurationSince = -1;
+    struct OpenBox
+    {
+        QPointer<QMessageBox> box;
+        qint64 answerAt;
+        QMessageBox::StandardButton answer;
+        int confirmation;
+    };
+    QList<OpenBox> boxes;
+    int nmcliMode[6] = { 0, 0, 0, 0, 0, 0 }; // delay and end of show, mod and up; -1: crash
+};
+
+Run::Run(const QStringList &steps)
+    : steps(steps)
+{
+    fake.install(QStringLiteral("ping"), fakePing());
+    fake.install(QStringLiteral("nmcli"), fakeNmcli());
+    const QByteArray fifo = QFile::encodeName(fake.directory() + QStringLiteral("/fifo"));
+    ::mkfifo(fifo.constData(), 0600);
+    QFile mode(fake.directory() + QStringLiteral("/ping.mode"));
+    if (mode.open(QIODevice::WriteOnly))
+        mode.write("answer 10 0\n");
+    writeNmcliMode();
+}
+
+void Run::writeNmcliMode()
+{
+    QStringList fields;
+    for (int value : nmcliMode)
+        fields << (value < 0 ? QStringLiteral("crash") : QString::number(value));
+    QFile mode(fake.directory() + QStringLiteral("/nmcli.mode"));
+    if (mode.open(QIODevice::WriteOnly))
+        mode.write(fields.join(QLatin1Char(' ')).toUtf8() + '\n');
+}
+
+Outcome Run::execute()
+{
+    // The built-in list holds public servers: no real ping may ever see them.
+    const QString ping = QStandardPaths::findExecutable(QStringLiteral("ping"));
+    if (ping != fake.directory() + QStringLiteral("/ping")) {
+        outcome.failure = QStringLiteral("setup: the fake ping is not first on PATH");
+        return outcome;
+    }
+    if (!server.listen()) {
+        outcome.failure = QStringLiteral("setup: cannot listen on 127.0.0.1:8080");
+        return outcome;
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(quietDebug);
+    qApp->installEventFilter(this);
+    window = std::make_unique<MainWindow>();
+    probe = std::make_unique<MainWindowProbe>(*window);
+    probe->ui()->comboBox_hw->clear();
+    probe->ui()->comboBox_hw->addItems(interfaces);
+    window->show();
+
+    clock.start();
+    connect(&ticker, &QTimer::timeout, this, &Run::tick);
+    ticker.start(5);
+    loop.exec();
+    ticker.stop();
+
+    probe.reset();
+    window.reset();
+    endChecks();
+    qApp->removeEventFilter(this);
+    qInstallMessageHandler(previous);
+    return outcome;
+}
+
+// Read from the process itself too: its end reaches the program's handlers before this run's.
+bool Run::endedWell(const Client &client)
+{
+    if (client.succeeded)
+        return true;
+    const QProcess *process = client.process;
+    return process && process->state() == QProcess::NotRunning
+        && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0
+        && process->error() == QProcess::UnknownError;
+}
+
+void Run::trace(const QString &what) const
+{
+    if (tracing)
+        fprintf(stderr, "%6lld ms  %s\n", clock.elapsed(), qPrintable(what));
+}
+
+void Run::fail(const QString &what)
+{
+    trace(QStringLiteral("FAIL ") + what);
+    if (outcome.failure.isEmpty())
+        outcome.failure = what;
+}
+
+bool Run::eventFilter(QObject *watched, QEvent *event)
+{
+    // A process's first child appears while it starts, after its program and arguments are set,
+    // and before the event loop turns again.
+    if (event->type() == QEvent::ChildAdded) {
+        auto *process = qobject_cast<QProcess *>(watched);
+        if (process && !process->program().isEmpty() && !process->property("flowSeen").toBool()) {
+            process->setProperty("flowSeen", true);
+            processStarted(process);
+        }
+    }
+    return false;
+}
+
+int Run::generation()
+{
+    // Every reset replaces the window's NetworkUtils: a new one means a new test.
+    NetworkUtils *utils = window ? probe->networkUtils() : nullptr;
+    if (utils && utils != taggedUtils) {
+        ++currentGeneration;
+        pingsOfGeneration = 0;
+        utils->setProperty(generationProperty, currentGeneration);
+        taggedUtils = utils;
+    }
+    return currentGeneration;
+}
+
+void Run::processStarted(QProcess *process)
+{
+    trace(QStringLiteral("started %1 %2")
+              .arg(process->program(), process->arguments().join(QLatin1Char(' '))));
+    if (process->program() == QLatin1String("ping"))
+        pingStarted(process);
+    else if (process->program() == QLatin1String("nmcli"))
+        clientStarted(process);
+    else if (process->program() == QLatin1String("/bin/bash")) {
+        lookup = process;
+        lookupSince = clock.elapsed();
+    } else
+        fail(QStringLiteral("unexpected program started: %1").arg(process->program()));
+}
+
+void Run::pingStarted(QProcess *process)
+{
+    generation();
+    for (const QPointer<QProcess> &other : qAsConst(pings)) {
+        if (other && other->state() != QProcess::NotRunning)
+            fail(QStringLiteral("two pings at once: %1 and %2")
+                     .arg(other->arguments().constLast(), process->arguments().constLast()));
+    }
+    pings << process;
+    const QString address = process->arguments().value(process->arguments().size() - 1);
+    const QString next = probe->dnsList().value(pingsOfGeneration);
+    if (address != next)
+        fail(QStringLiteral("ping of %1 where the list's next server is %2").arg(address, next));
+    ++pingsOfGeneration;
+}
+
+void Run::clientStarted(QProcess *process)
+{
+    generation();
+    const QStringList arguments = process->arguments();
+    const int owner = process->parent()->property(generationProperty).toInt();
+    const int index = clients.size();
+    clients << Client { process, owner, arguments };
+    clients.last().restore = arguments.size() == 7 && arguments.at(6) == QLatin1String("no");
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this, index](int exitCode, QProcess::ExitStatus status) {
+                clients[index].succeeded = status == QProcess::NormalExit && exitCode == 0;
+            });
+
+    const QString step = arguments.mid(0, 2).join(QLatin1Char(' '));
+    if (step == QLatin1String("con mod")) {
+        checkModification(arguments, owner);
+    } else if (step == QLatin1String("con up")) {
+        for (Client &earlier : clients) {
+            if (earlier.generation == owner && endedWell(earlier) && !earlier.followed
+                && earlier.arguments.value(1) == QLatin1String("mod")
+                && earlier.arguments.value(2) == arguments.value(2)) {
+                earlier.followed = true;
+                clients[index].restore = earlier.restore;
+                return;
+            }
+        }
+        fail(QStringLiteral("nmcli con up %1 without a con mod that ended with 0")
+                 .arg(arguments.value(2)));
+    } else {
+        fail(QStringLiteral("unexpected nmcli call: %1").arg(arguments.join(QLatin1Char(' '))));
+    }
+}
+
+void Run::checkModification(const QStringList &arguments, int owner)
+{
+    const QString call = QStringLiteral("nmcli ") + arguments.join(QLatin1Char(' '));
+    const bool undo = arguments.size() == 7 && arguments.at(4).isEmpty()
+        && arguments.at(6) == QLatin1String("no");
+    const bool apply = arguments.size() == 7 && arguments.at(3) == QLatin1String("ipv4.dns")
+        && arguments.at(5) == QLatin1String("ipv4.ignore-auto-dns")
+        && arguments.at(6) == QLatin1String("yes");
+    if (!undo && !apply) {
+        fail(QStringLiteral("unexpected modification: %1").arg(call));
+        return;
+    }
+    const Kind kind = undo ? Kind::Undo : Kind::Apply;
+    Confirmation *confirmed = nullptr;
+    for (Confirmation &confirmation : confirmations) {
+        if (confirmation.kind == kind && confirmation.yes && !confirmation.used)
+            confirmed = &confirmation;
+    }
+    if (!confirmed) {
+        fail(QStringLiteral("%1: nobody confirmed it").arg(call));
+        return;
+    }
+    confirmed->used = true;
+    if (arguments.at(2) != uuidOf(confirmed->device))
+        fail(QStringLiteral("%1: the user chose %2").arg(call, confirmed->device));
+    if (undo)
+        return;
+    const QString dns = arguments.at(4);
+    if (dns.isEmpty() || QHostAddress(dns).isNull())
+        fail(QStringLiteral("%1: not a server address").arg(call));
+    else if (dns != confirmed->server)
+        fail(QStringLiteral("%1: the user confirmed %2").arg(call, confirmed->server));
+    else if (owner != confirmed->generation)
+        fail(QStringLiteral("%1: confirmed for test %2, written after test %3 replaced it")
+                 .arg(call)
+                 .arg(confirmed->generation)
+                 .arg(owner));
+    else if (window && probe->bestDns() != dns)
+        fail(QStringLiteral("%1: the result on screen is now %2").arg(call, probe->bestDns()));
+}
+
+void Run::tick()
+{
+    const qint64 now = clock.elapsed();
+    if (now - lastTick > stallLimitMs)
+        fail(QStringLiteral("the event loop stood still for %1 ms").arg(now - lastTick));
+    lastTick = now;
+    if (now > sequenceLimitMs)
+        fail(QStringLiteral("the sequence did not end within %1 s").arg(sequenceLimitMs / 1000));
+
+    if (outcome.failure.isEmpty()) {
+        generation();
+        checkConsistency();
+        checkBounds(now);
+        checkPingOverlaps();
+        recordState();
+    }
+    handleBox(now);
+    if (!boxes.isEmpty() || inAction || closing)
+        return;
+    if (now < nextStepAt && outcome.failure.isEmpty())
+        return;
+    if (!outcome.failure.isEmpty() || nextStep == steps.size()) {
+        trace(QStringLiteral("close"));
+        closing = true;
+        window->close();
+        loop.exit();
+        return;
+    }
+    const QString step = steps.at(nextStep++);
+    ++outcome.stepsRun;
+    inAction = true;
+    // On a timer of its own: a timer does not fire again while its handler is still running, and
+    // an action may open a box whose event loop has to go on ticking.
+    QTimer::singleShot(0, this, [this, step] {
+        trace(QStringLiteral("step %1").arg(step));
+        runStep(step);
+        inAction = false;
+    });
+}
+
+void Run::checkConsistency()
+{
+    const QStringList list = probe->dnsList();
+    const int count = probe->dnsCount();
+    const auto rows = probe->listItems();
+    if (count != list.size() || rows.size() != count) {
+        fail(QStringLiteral("dnsCount %1, %2 servers, %3 rows")
+                 .arg(count)
+                 .arg(list.size())
+                 .arg(rows.size()));
+        return;
+    }
+    QProgressBar *progress = probe->testProgressBar();
+    if (progress->maximum() != count * probe->pingCount() || progress->value() < 0
+        || progress->value() > progress->maximum())
+        fail(QStringLiteral("progress %1 of %2 for %3 servers")
+                 .arg(progress->value())
+                 .arg(progress->maximum())
+                 .arg(count));
+    const QVector<QProcess *> processes = probe->processList();
+    for (int i = 0; i < processes.size(); ++i) {
+        const QProcess *process = processes.at(i);
+        if (!process)
+            continue;
+        // Pings stand at their server's index; the lookups come after them.
+        const bool isPing = process->program() == QLatin1String("ping");
+        if (isPing && (i >= count || process->arguments().constLast() != list.at(i)))
+            fail(QStringLiteral("processList[%1] is %2 %3 for the list (%4)")
+                     .arg(i)
+                     .arg(process->program(), process->arguments().join(QLatin1Char(' ')),
+                          list.join(QStringLiteral(", "))));
+    }
+
+    const QVector<QString> results = probe->pingResults();
+    QList<int> red;
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto *row = qobject_cast<MultiListItem *>(rows.at(i));
+        if (row->dnsAddress != list.at(i))
+            fail(QStringLiteral("row %1 shows %2, the list has %3")
+                     .arg(i)
+                     .arg(row->dnsAddress, list.at(i)));
+        if (i < results.size() && row->resultText != results.at(i))
+            fail(QStringLiteral("row %1 shows %2, its result is %3")
+                     .arg(i)
+                     .arg(row->resultText, results.at(i)));
+        if (row->useColor)
+            red << i;
+    }
+    if (results.size() > count)
+        fail(QStringLiteral("%1 results for %2 servers").arg(results.size()).arg(count));
+
+    const QString best = probe->bestDns();
+    if (best.isEmpty() || probe->testing()) {
+        if (!red.isEmpty())
+            fail(QStringLiteral("row %1 is red without a completed test").arg(red.first()));
+        return;
+    }
+    // A completed test: every server measured once, in this test, and the red row its best.
+    if (results.size() != count || pingsOfGeneration != count)
+        fail(QStringLiteral("a result after %1 pings and %2 results for %3 servers")
+                 .arg(pingsOfGeneration)
+                 .arg(results.size())
+                 .arg(count));
+    if (red != QList<int> { probe->bestIndex() } || list.value(probe->bestIndex()) != best) {
+        fail(QStringLiteral("best %1 at %2, red rows %3")
+                 .arg(best)
+                 .arg(probe->bestIndex())
+                 .arg(red.size()));
+        return;
+    }
+    const QString failure = QStringLiteral("000/999/999/0");
+    const QString bestResult = results.at(probe->bestIndex());
+    for (int i = 0; i < results.size(); ++i) {
+        if (results.at(i) == failure)
+            continue;
+        if (bestResult == failure || averageOf(results.at(i)) < averageOf(bestResult))
+            fail(QStringLiteral("red %1 (%2) but %3 answered with %4")
+                     .arg(best, bestResult, list.at(i), results.at(i)));
+    }
+}
+
+bool Run::flowsUnderWay(bool *lookingUp, bool *applying, bool *undoing, bool *download) const
+{
+    *lookingUp = lookup && lookup->state() != QProcess::NotRunning;
+    *applying = false;
+    *undoing = false;
+    for (const Client &client : clients) {
+        if (client.process && client.process->state() != QProcess::NotRunning) {
+            (client.restore ? *undoing : *applying) = true;
+        }
+    }
+    *download = false;
+    if (window) {
+        const QList<QNetworkReply *> replies = window->findChildren<QNetworkReply *>();
+        for (const QNetworkReply *reply : replies)
+            *download = *download || !reply->isFinished();
+    }
+    return *lookingUp || *applying || *undoing || *download;
+}
+
+void Run::checkBounds(qint64 now)
+{
+    bool lookingUp, applying, undoing, download;
+    flowsUnderWay(&lookingUp, &applying, &undoing, &download);
+    const auto bound = [&](bool on, qint64 &since, qint64 limitMs, const char *what) {
+        if (!on) {
+            since = -1;
+            return;
+        }
+        if (since < 0)
+            since = now;
+        if (now - since > limitMs * slowdown)
+            fail(QStringLiteral("%1 still under way after %2 ms")
+                     .arg(QLatin1String(what))
+                     .arg(now - since));
+    };
+    bound(probe->testing(), testingSince, probe->dnsCount() * (pingLimitMs + 500) + 2000,
+          "a test run");
+    bound(download, downloadSince, listLimitMs + 2000, "a list download");
+    bound(lookingUp, lookupSince, lookupLimitMs + 2000, "a profile lookup");
+    bound(applying || undoing, reconfigurationSince, 2 * nmcliStepLimitMs + 2000,
+          "a reconfiguration");
+}
+
+void Run::checkPingOverlaps()
+{
+    QFile overlaps(fake.directory() + QStringLiteral("/ping.overlaps"));
+    if (overlaps.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("two pings ran at once (pids %1)")
+                 .arg(QString::fromUtf8(overlaps.readAll().trimmed())));
+}
+
+void Run::recordState()
+{
+    bool lookingUp, applying, undoing, download;
+    flowsUnderWay(&lookingUp, &applying, &undoing, &download);
+    QStringList state;
+    if (probe->testing())
+        state << QStringLiteral("testing");
+    if (!probe->bestDns().isEmpty())
+        state << QStringLiteral("result");
+    if (dnsApplied)
+        state << QStringLiteral("applied");
+    if (lookingUp)
+        state << QStringLiteral("lookup");
+    if (applying)
+        state << QStringLiteral("apply");
+    if (undoing)
+        state << QStringLiteral("undo");
+    if (download)
+        state << QStringLiteral("download");
+    if (!boxes.isEmpty())
+        state << (boxes.constLast().confirmation >= 0 ? QStringLiteral("confirm")
+                                                      : QStringLiteral("box"));
+    outcome.states.insert(state.join(QLatin1Char('+')));
+}
+
+void Run::handleBox(qint64 now)
+{
+    while (!boxes.isEmpty() && !boxes.constLast().box)
+        boxes.removeLast();
+    auto *active = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (active && active->isVisible() && !active->property("flowSeen").toBool()) {
+        active->setProperty("flowSeen", true);
+        boxOpened(active, now);
+    }
+    if (boxes.isEmpty())
+        return;
+    OpenBox &top = boxes.last();
+    if (top.box != active || (now < top.answerAt && outcome.failure.isEmpty()))
+        return;
+    const OpenBox answered = boxes.takeLast();
+    if (answered.confirmation >= 0)
+        confirmations[answered.confirmation].yes = answered.answer == QMessageBox::Yes;
+    if (QAbstractButton *button = answered.box->button(answered.answer))
+        button->click();
+    else
+        answered.box->reject();
+}
+
+void Run::boxOpened(QMessageBox *box, qint64 now)
+{
+    trace(QStringLiteral("box %1: %2").arg(box->windowTitle(), box->text()));
+    OpenBox open { box, now + 20, QMessageBox::Ok, -1 };
+    const bool asks = box->standardButtons().testFlag(QMessageBox::Yes);
+    if (asks) {
+        open.answer = QMessageBox::No;
+        if (expected >= 0) {
+            open.confirmation = std::exchange(expected, -1);
+            open.answer = QMessageBox::StandardButton(pendingAnswer);
+            open.answerAt = now + pendingDelayMs;
+        }
+    } else if (!box->standardButtons().testFlag(QMessageBox::Ok)) {
+        open.answer = QMessageBox::Cancel;
+    }
+    // "重启成功" and the undo's "已恢复自动获取DNS" may only follow the two client steps of that
+    // flow, both ended with 0.
+    const bool restored = box->text().contains(QStringLiteral("已恢复"));
+    if ((restored || box->windowTitle() == QStringLiteral("成功"))
+        && box->icon() != QMessageBox::Warning) {
+        bool found = false;
+        for (Client &client : clients) {
+            if (!found && client.arguments.value(1) == QLatin1String("up") && endedWell(client)
+                && !client.followed && client.restore == restored) {
+                client.followed = true;
+                found = true;
+            }
+        }
+        if (!found)
+            fail(QStringLiteral("\"%1\" shown without both nmcli steps ending with 0")
+                     .arg(box->text()));
+    }
+    boxes << open;
+}
+
+void Run::showTestPage()
+{
+    if (probe->ui()->stackedWidget->currentWidget() != probe->ui()->page_Test)
+        probe->ui()->next_Intro_Btn->click();
+}
+
+QAction *Run::undoAction() const
+{
+    QMenu *menu = window->titlebar() ? window->titlebar()->menu() : nullptr;
+    if (!menu)
+        return nullptr;
+    const QList<QAction *> actions = menu->findChildren<QAction *>() + menu->actions();
+    for (QAction *action : actions) {
+        if (action->text() == QString::fromUtf8(undoText))
+            return action;
+    }
+    return nullptr;
+}
+
+void Run::confirmable(Kind kind, const QStringList &words)
+{
+    QAction *undo = kind == Kind::Undo ? undoAction() : nullptr;
+    if (kind == Kind::Undo && !undo)
+        return; // a build without the menu entry
+    generation();
+    const QString device = deviceOf(probe->ui()->comboBox_hw->currentText());
+    confirmations << Confirmation { kind, currentGeneration, probe->bestDns(), device };
+    expected = confirmations.size() - 1;
+    pendingAnswer = words.value(1) == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
+    pendingDelayMs = words.value(2).toInt();
+    if (kind == Kind::Apply) {
+        showTestPage();
+        probe->ui()->set_Result_Btn->click();
+    } else {
+        undo->trigger();
+    }
+    expected = -1;
+}
+
+void Run::clickUpdate(const QStringList &words)
+{
+    showTestPage();
+    QNetworkAccessManager *before = probe->networkManager();
+    probe->ui()->update_DNS_List->click();
+    if (probe->networkManager() == before)
+        return; // refused: no request goes out
+    const QString kind = words.value(1);
+    if (kind == QLatin1String("ok")) {
+        const QByteArray body
+            = words.value(3).replace(QLatin1Char(','), QLatin1Char('\n')).toUtf8();
+        server.enqueue(ListServer::ok(body + '\n', words.value(2).toInt()));
+    } else if (kind == QLatin1String("status")) {
+        server.enqueue({ { { 0, ListServer::head(words.value(2).toUtf8() + " Failed", 0) } } });
+    } else if (kind == QLatin1String("cut")) {
+        server.enqueue({ { { words.value(2).toInt(),
+                             ListServer::head("200 OK", 100) + "127.0.0.1\n127.0" } } });
+    } else if (kind == QLatin1String("empty")) {
+        server.enqueue(ListServer::ok(QByteArray()));
+    } else {
+        server.enqueue({ {}, true });
+    }
+}
+
+void Run::runStep(const QString &step)
+{
+    const QStringList words = step.split(QLatin1Char(' '));
+    const QString verb = words.first();
+    QStackedWidget *pages = probe->ui()->stackedWidget;
+    if (verb == QLatin1String("next")) {
+        if (pages->currentWidget() == probe->ui()->page_Intro)
+            probe->ui()->next_Intro_Btn->click();
+    } else if (verb == QLatin1String("back")) {
+        if (pages->currentWidget() == probe->ui()->page_Test)
+            probe->ui()->pre_Test_Btn->click();
+    } else if (verb == QLatin1String("start")) {
+        showTestPage();
+        probe->ui()->start_Test_Btn->click();
+    } else if (verb == QLatin1String("iface")) {
+        showTestPage();
+        probe->ui()->comboBox_hw->setCurrentIndex(words.value(1).toInt());
+    } else if (verb == QLatin1String("wait")) {
+        nextStepAt = clock.elapsed() + words.value(1).toInt();
+    } else if (verb == QLatin1String("list")) {
+        clickUpdate(words);
+    } else if (verb == QLatin1String("apply")) {
+        confirmable(Kind::Apply, words);
+    } else if (verb == QLatin1String("undo")) {
+        confirmable(Kind::Undo, words);
+    } else if (verb == QLatin1String("ping")) {
+        QFile mode(fake.directory() + QStringLiteral("/ping.mode"));
+        if (mode.open(QIODevice::WriteOnly))
+            mode.write(words.mid(1).join(QLatin1Char(' ')).toUtf8() + '\n');
+    } else if (verb == QLatin1String("nmcli")) {
+        const int at = 2 * QStringList({ "show", "mod", "up" }).indexOf(words.value(1));
+        nmcliMode[at] = words.value(3).toInt();
+        nmcliMode[at + 1] = words.value(2) == QLatin1String("crash") ? -1 : words.value(2).toInt();
+        writeNmcliMode();
+    } else {
+        fail(QStringLiteral("unknown step: %1").arg(step));
+    }
+}
+
+void Run::endChecks()
+{
+    // A reconfiguration still running goes on after the window has gone, within its time limits.
+    const bool settled = QTest::qWaitFor([] { return Processes::childrenOf(::getpid()).isEmpty(); },
+                                         (2 * nmcliStepLimitMs + 3000) * slowdown);
+    if (!settled) {
+        QStringList left;
+        for (qint64 pid : Processes::childrenOf(::getpid())) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            cmdline.open(QIODevice::ReadOnly);
+            left << QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')).trimmed();
+        }
+        fail(QStringLiteral("processes left after the window closed: %1")
+                 .arg(left.join(QStringLiteral("; "))));
+    }
+    checkPingOverlaps();
+}
+} // namespace
+
+Outcome run(const QStringList &steps)
+{
+    Run run(steps);
+    return run.execute();
+}
+
+void shortenTimeLimits()
+{
+    MainWindowProbe::setPingTimeLimit(pingLimitMs);
+    MainWindowProbe::setListTimeLimit(listLimitMs);
+    MainWindowProbe::setLookupTimeLimit(lookupLimitMs);
+    MainWindowProbe::setNmcliStepTimeLimit(nmcliStepLimitMs);
+}
+} // namespace FlowRunner
