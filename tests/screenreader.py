@@ -126,10 +126,11 @@ check_best(after, BUILT_IN_BEST)
 print("built-in list read: " + "; ".join("%s %s" % row[:2] for row in after))
 
 press("更新DNS列表")
-downloaded = wait_for("the downloaded list",
-                      lambda: (lambda r: r if r and len(r) == 30 else None)(rows()))
-if [name for name, _, _ in downloaded] != ["127.0.0.%d" % i for i in range(1, 31)]:
-    fail("rows after the list update: %s" % [name for name, _, _ in downloaded])
+DOWNLOADED = ["127.0.0.%d" % i for i in range(1, 31)]
+# The rows' changes reach the reader as events, one after the other: wait for all of them.
+downloaded = wait_for("the 30 downloaded addresses",
+                      lambda: (lambda r: r if r and [n for n, _, _ in r] == DOWNLOADED
+                               else None)(rows()))
 if any(description != UNTESTED for _, description, _ in downloaded):
     fail("downloaded rows are not all untested")
 

@@ -38,14 +38,29 @@ cat >"$bus_config" <<EOF
 </busconfig>
 EOF
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 "${VELTRAND_TEST_SCREEN:-1920x1080}x24" -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# One read for the whole wait: a read that times out mid-line keeps the digits it got, and the next
-# one would then return only the rest of the line.
+# A display number of our own, claimed through X's lock file (/tmp/.XN-lock). Xvfb's -displayfd
+# would pick the lowest number whose socket it can bind, which, for a test in a network namespace
+# of its own, is one that a server outside already has: the two then share a socket path and a
+# compiled keymap file, and one of them fails to start.
 display=
-read -r -t 10 -u "$displayfd" display || true
-if [[ ! $display =~ ^[0-9]+$ ]]; then
+for _ in $(seq 40); do
+    candidate=$((RANDOM % 900 + 100))
+    Xvfb ":$candidate" -screen 0 "${VELTRAND_TEST_SCREEN:-1920x1080}x24" -nolisten tcp -noreset \
+        >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break # the number is taken: another one
+        if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$candidate-lock")" = "$xvfb_pid" ] \
+            && DISPLAY=":$candidate" xprop -root >/dev/null 2>&1; then
+            display=$candidate
+            break 2
+        fi
+        sleep 0.05
+    done
+    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+done
+if [ -z "$display" ]; then
     echo "with-session: Xvfb did not start:" >&2
     cat "$scratch/xvfb.log" >&2
     exit 1
