@@ -92,13 +92,7 @@ struct Bench
     Bench()
     {
         // The lookup's shell, the fakes' own commands and the ones an injected name would run.
-        const QStringList tools { "grep", "dirname", "cat", "sleep", "rm", "touch" };
-        for (const QString &tool : tools) {
-            const QString path = QStandardPaths::findExecutable(tool);
-            QVERIFY2(!path.isEmpty(), qPrintable(tool));
-            QVERIFY(QFile::link(path, QDir(toolDir.path()).filePath(tool)));
-        }
-        qputenv("PATH", QFile::encodeName(fakes.directory() + ':' + toolDir.path()));
+        fakes.limitPathTo({ "grep", "dirname", "cat", "sleep", "rm", "touch" });
         window = std::make_unique<MainWindow>();
         probe = std::make_unique<MainWindowProbe>(*window);
         setInterface("eth0:192.0.2.5");
@@ -187,7 +181,6 @@ struct Bench
     }
 
     FakePrograms fakes;
-    QTemporaryDir toolDir;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowProbe> probe;
     MessageBoxAnswerer answerer;

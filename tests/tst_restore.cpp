@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
@@ -58,13 +57,7 @@ struct Bench
 {
     Bench()
     {
-        const QStringList tools { "grep", "dirname", "cat", "sleep", "rm", "touch" };
-        for (const QString &tool : tools) {
-            const QString path = QStandardPaths::findExecutable(tool);
-            QVERIFY2(!path.isEmpty(), qPrintable(tool));
-            QVERIFY(QFile::link(path, QDir(toolDir.path()).filePath(tool)));
-        }
-        qputenv("PATH", QFile::encodeName(fakes.directory() + ':' + toolDir.path()));
+        fakes.limitPathTo({ "grep", "dirname", "cat", "sleep", "rm", "touch" });
         window = std::make_unique<MainWindow>();
         probe = std::make_unique<MainWindowProbe>(*window);
         QComboBox *box = probe->ui()->comboBox_hw;
@@ -130,7 +123,6 @@ struct Bench
     }
 
     FakePrograms fakes;
-    QTemporaryDir toolDir;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowProbe> probe;
     MessageBoxAnswerer answerer;

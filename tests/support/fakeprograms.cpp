@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeprograms.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 FakePrograms::FakePrograms()
@@ -14,6 +16,16 @@ FakePrograms::FakePrograms()
 FakePrograms::~FakePrograms()
 {
     qputenv("PATH", savedPath);
+}
+
+void FakePrograms::limitPathTo(const QStringList &tools)
+{
+    for (const QString &tool : tools) {
+        const QString path = QStandardPaths::findExecutable(tool);
+        QVERIFY2(!path.isEmpty(), qPrintable(tool));
+        QVERIFY(QFile::link(path, QDir(toolDir.path()).filePath(tool)));
+    }
+    qputenv("PATH", QFile::encodeName(dir.path() + QLatin1Char(':') + toolDir.path()));
 }
 
 void FakePrograms::install(const QString &name, const QString &body)

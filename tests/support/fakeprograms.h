@@ -20,6 +20,9 @@ public:
     void install(const QString &name, const QString &body);
     // A body that prints `output`, then sleeps `delaySeconds` and exits with `exitCode`.
     static QString printing(const QByteArray &output, int exitCode = 0, double delaySeconds = 0);
+    // PATH from now on holds only the fakes and these programs of the machine (linked into a
+    // folder of their own), so that no other program, the real nmcli say, can be reached.
+    void limitPathTo(const QStringList &tools);
     // Removes `name` again, so that the real program (if any) is found or none at all.
     void remove(const QString &name);
 
@@ -31,6 +34,7 @@ public:
 
 private:
     QTemporaryDir dir;
+    QTemporaryDir toolDir;
     QByteArray savedPath;
 };
 
