@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/secondstart.h"
 #include "app/startup.h"
 #include "window/mainwindow.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     Startup::describeApplication(app);
 
     MainWindow window;
+    SecondStart::showWindowOnEachStart(app, window);
     Startup::presentWindow(window);
     return app.exec();
 }

@@ -4,11 +4,41 @@
 # every shell script clean under shellcheck, and every source, script and build file carrying
 # the licence's SPDX line. Prints what is wrong and fails; fix C++ files
 # with `clang-format -i FILE`. Files git does not track yet count too, unless it ignores them.
+# In a tree without git metadata (a release tarball, a copy) every file counts but those that
+# .gitignore names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+for tool in clang-format shellcheck; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "check-style: $tool is not installed (scripts/setup.sh --ci installs it)" >&2
+        exit 1
+    fi
+done
+
+# The tree's files, relative to its top, one a line.
+if command -v git >/dev/null && [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]; then
+    files() { git ls-files --cached --others --exclude-standard; }
+else
+    # .gitignore's patterns are of two kinds here: "/path" from the top, and "*.ext" anywhere.
+    ignored=(-path ./.git)
+    while read -r pattern; do
+        pattern=${pattern%/}
+        case $pattern in
+            '' | '#'* | '!'*) ;;
+            /*) ignored+=(-o -path ".$pattern") ;;
+            *) ignored+=(-o -name "$pattern") ;;
+        esac
+    done <.gitignore
+    files() { find . \( "${ignored[@]}" \) -prune -o -type f -print | sed 's|^\./||' | sort; }
+fi
+
 status=0
-mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+mapfile -t sources < <(files | grep -E '\.(cpp|h)$')
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "check-style: no C++ files found in $PWD" >&2
+    exit 1
+fi
 if ! clang-format --dry-run --Werror "${sources[@]}"; then
     echo "check-style: not formatted (clang-format -i FILE fixes it)" >&2
     status=1
@@ -20,7 +50,11 @@ while read -r file; do
     if [ -f "$file" ] && head -n 1 "$file" | grep -qE '^#!.*\b(bash|sh)$'; then
         scripts+=("$file")
     fi
-done < <(git ls-files --cached --others --exclude-standard)
+done < <(files)
+if [ ${#scripts[@]} -eq 0 ]; then
+    echo "check-style: no shell scripts found in $PWD" >&2
+    exit 1
+fi
 if ! shellcheck "${scripts[@]}"; then
     echo "check-style: shellcheck found the problems above" >&2
     status=1
@@ -31,9 +65,8 @@ unlicensed=()
 while read -r file; do
     [ -f "$file" ] || continue
     grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' "$file" || unlicensed+=("$file")
-done < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.py' '*.sh' \
-    '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' '*.qrc' '*.desktop' '*.xml.in' '*.1' \
-    '*.supp' .clang-format; printf '%s\n' "${scripts[@]}")
+done < <(files | grep -E '(\.(cpp|h|py|sh|cmake|qrc|desktop|xml\.in|1|supp)|^CMakeLists\.txt|/CMakeLists\.txt|^\.clang-format)$'
+    printf '%s\n' "${scripts[@]}")
 if [ ${#unlicensed[@]} -gt 0 ]; then
     printf 'check-style: no SPDX-License-Identifier line: %s\n' "${unlicensed[@]}" >&2
     status=1

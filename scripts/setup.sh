@@ -5,7 +5,7 @@
 # failed X connection into a crash.
 #   --sanitize   also the runtimes of GCC's AddressSanitizer and UBSan (scripts/test.sh --sanitize)
 #   --fuzz       also clang with libFuzzer and llvm-symbolizer (scripts/fuzz.sh)
-#   --ci         also clang-format and shellcheck (scripts/check-style.sh)
+#   --ci         also clang-format, shellcheck and git (scripts/check-style.sh)
 set -euo pipefail
 
 packages=(
@@ -27,7 +27,7 @@ for mode in "$@"; do
     case $mode in
         --sanitize) packages+=(libasan8 libubsan1) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
-        --ci) packages+=(clang-format shellcheck) ;;
+        --ci) packages+=(clang-format shellcheck git) ;;
         *)
             echo "usage: $0 [--sanitize] [--fuzz] [--ci]" >&2
             exit 2

@@ -61,8 +61,23 @@ const char bestServer[] = "114.114.114.114";
 const char answered[] = "10.123/11.456/12.789/0.987";
 const char uuidWarning[] = "warning | centralWidget | 错误 | "
                            "无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok";
-const char confirmation[] = "warning | window | 警告 | 将重启网络以生效，确认？ | Yes No | Yes";
-const char success[] = "information | window | 成功 | 重启成功 | Ok | Ok";
+// What the apply's boxes say, the interface and the server named under the first sentence.
+QString confirmationText(const QString &device = QStringLiteral("eth0"))
+{
+    return "将重启网络以生效，确认？\n网卡 " + device + " 的DNS服务器将改为 114.114.114.114。";
+}
+QString confirmation(const QString &device = QStringLiteral("eth0"))
+{
+    return "warning | window | 警告 | " + confirmationText(device) + " | Yes No | Yes";
+}
+QString successText(const QString &device = QStringLiteral("eth0"))
+{
+    return "重启成功\n网卡 " + device + " 的DNS服务器已改为 114.114.114.114。";
+}
+QString success(const QString &device = QStringLiteral("eth0"))
+{
+    return "information | window | 成功 | " + successText(device) + " | Ok | Ok";
+}
 const char replaced[] = "warning | window | 请重新测试 | "
                         "服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。 "
                         "| Ok | Ok";
@@ -186,7 +201,7 @@ struct Bench
     MessageBoxAnswerer answerer;
 };
 
-enum class Before { FirstRun, LaterRun, NoRun, Applied, NoAnswer, NoAddress };
+enum class Before { FirstRun, LaterRun, NoRun, Applied, NoAnswer, NoAddress, NoInterface };
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
@@ -222,6 +237,10 @@ void TestApply::guards_data()
     QTest::newRow("best server is not an address")
         << Before::NoAddress
         << "warning | window | 错误 | 最优服务器不是IP地址，未作任何更改。 | Ok | Ok";
+    // No interface has an IPv4 address: nothing to look up.
+    QTest::newRow("empty interface box")
+        << Before::NoInterface
+        << "warning | window | 错误 | 没有可用的网卡，未作任何更改。 | Ok | Ok";
 }
 
 void TestApply::guards()
@@ -252,6 +271,9 @@ void TestApply::guards()
     case Before::NoAddress:
         probe.setFinishedRun("dns.example", answered);
         break;
+    case Before::NoInterface:
+        bench.setInterface(QString());
+        break;
     }
     const QVector<QProcess *> processes = probe.processList();
     const int connections = probe.connectionList().size();
@@ -274,7 +296,7 @@ void TestApply::confirmationDeclined()
     bench.answerer.answerWith(QMessageBox::No);
     bench.apply();
     QTest::qWait(300);
-    QCOMPARE(bench.boxes(), QStringList { confirmation });
+    QCOMPARE(bench.boxes(), QStringList { confirmation() });
     QCOMPARE(bench.probe->processList(), processes);
     QCOMPARE(bench.probe->connectionList().size(), connections);
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
@@ -306,7 +328,7 @@ void TestApply::confirmedApply()
 
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(100);
-    QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
+    QCOMPARE(bench.boxes(), QStringList({ confirmation(), success() }));
     QCOMPARE(appliedWhileOpen, QList<bool>({ false, false }));
     QVERIFY(dnsApplied);
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
@@ -400,7 +422,7 @@ void TestApply::reconfigurationFails()
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(300);
     QCOMPARE(bench.boxes(),
-             QStringList({ confirmation, "warning | window | 错误 | " + reason + " | Ok | Ok" }));
+             QStringList({ confirmation(), "warning | window | 错误 | " + reason + " | Ok | Ok" }));
     QVERIFY(!dnsApplied);
     QCOMPARE(bench.nmcliCalls(), calls);
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), exitLines);
@@ -437,7 +459,6 @@ void TestApply::lookup_data()
         << "eth0:192.0.2.5"
         << "echo '" + noClient + "' >&2; exit 1" << QByteArray() << QString()
         << "NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。\n" + noClient;
-    QTest::newRow("empty box") << QString() << list << machineListing() << QString() << QString();
 }
 
 void TestApply::lookup()
@@ -453,6 +474,7 @@ void TestApply::lookup()
     if (nmcliInstalled)
         bench.installNmcli("exit 0", "exit 0", showBody, listing);
     bench.setInterface(entry);
+    const QString device = entry.section(':', 0, 0);
     const int processes = bench.probe->processList().size();
 
     bench.answerer.answerWith(QMessageBox::Yes);
@@ -463,16 +485,14 @@ void TestApply::lookup()
         const QString warning = reason.isEmpty()
             ? uuidWarning
             : QString(uuidWarning).replace("设备 |", "设备\n" + reason + " |");
-        QCOMPARE(bench.boxes(), QStringList({ confirmation, warning }));
+        QCOMPARE(bench.boxes(), QStringList({ confirmation(device), warning }));
         QVERIFY(!dnsApplied);
     } else {
-        QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
+        QCOMPARE(bench.boxes(), QStringList({ confirmation(device), success(device) }));
         QCOMPARE(bench.nmcliCalls().value(1), modification(uuid));
     }
-    // With no name nothing is looked up at all.
-    const bool searched = !entry.isEmpty();
-    QCOMPARE(bench.probe->processList().size(), processes + (searched ? 1 : 0));
-    if (!searched || !nmcliInstalled)
+    QCOMPARE(bench.probe->processList().size(), processes + 1);
+    if (!nmcliInstalled)
         QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
 }
 
@@ -498,13 +518,14 @@ void TestApply::injectedNamesAreOnlySearched()
     bench.fakes.install("id", "exit 0");
     QTemporaryDir marks;
     const QString mark = QDir(marks.path()).filePath("created");
-    bench.setInterface(QString(name).replace("MARK", mark));
+    const QString device = QString(name).replace("MARK", mark);
+    bench.setInterface(device);
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(100);
-    QCOMPARE(bench.boxes(), QStringList({ confirmation, uuidWarning }));
+    QCOMPARE(bench.boxes(), QStringList({ confirmation(device), uuidWarning }));
     QVERIFY(!QFile::exists(mark));
     QCOMPARE(bench.fakes.calls("id"), QList<QStringList>());
     QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
@@ -527,7 +548,7 @@ void TestApply::overlappingPresses()
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(3));
     QTest::qWait(700);
-    QCOMPARE(bench.boxes(), QStringList({ confirmation, busy, success }));
+    QCOMPARE(bench.boxes(), QStringList({ confirmation(), busy, success() }));
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
     QVERIFY(dnsApplied);
 }
@@ -546,11 +567,11 @@ void TestApply::retryAfterFailureShowsOneSuccess()
     QVERIFY(bench.answerer.waitForBoxes(4));
     QTest::qWait(300);
     QCOMPARE(bench.boxes(),
-             QStringList({ confirmation,
+             QStringList({ confirmation(),
                            "warning | window | 错误 | NetworkManager "
                            "没有接受对该网络连接的修改，连接保持不变。\nnmcli con mod: exit code 2 "
                            "| Ok | Ok",
-                           confirmation, success }));
+                           confirmation(), success() }));
     QVERIFY(dnsApplied);
     QCOMPARE(bench.nmcliCalls(),
              QList<QStringList>(
@@ -578,7 +599,7 @@ void TestApply::resetMidway()
     bench.probe->resetTest();
     QTest::qWait(800);
     QCOMPARE(bench.nmcliCalls().size(), slowCall);
-    QCOMPARE(bench.boxes(), QStringList { confirmation });
+    QCOMPARE(bench.boxes(), QStringList { confirmation() });
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), QStringList());
     QVERIFY(!dnsApplied);
 }
@@ -596,7 +617,7 @@ void TestApply::windowClosedMidway()
 
     Bench bench;
     QVERIFY(bench.startSlowApply(slowCall));
-    QCOMPARE(bench.boxes(), QStringList { confirmation });
+    QCOMPARE(bench.boxes(), QStringList { confirmation() });
 
     // The last instance outlives the window, and so does a reconfiguration it has begun.
     std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
@@ -644,7 +665,7 @@ void TestApply::hangingLookupEndsWholePipeline()
     } else {
         QVERIFY(bench.answerer.waitForBoxes(2));
         QCOMPARE(bench.boxes(),
-                 QStringList({ confirmation,
+                 QStringList({ confirmation(),
                                QString(uuidWarning)
                                    .replace("设备 |",
                                             "设备\nnmcli con show 在 0.5 秒内没有完成，已被中止："
@@ -659,43 +680,64 @@ void TestApply::hangingLookupEndsWholePipeline()
 
 void TestApply::testReplacedDuringConfirmation_data()
 {
-    QTest::addColumn<bool>("listArrives"); // else the test is reset
-    QTest::newRow("list arrives") << true;
-    QTest::newRow("reset") << false;
+    QTest::addColumn<QByteArray>("answer"); // null: the test is reset instead
+    QTest::addColumn<bool>("resets");
+    QTest::newRow("list arrives") << QByteArray("127.0.0.2\n127.0.0.3\n") << true;
+    QTest::newRow("reset") << QByteArray() << true;
+    // Only a list that is taken replaces the test.
+    QTest::newRow("web page arrives")
+        << QByteArray("<html>\n<body>Log in</body>\n</html>\n") << false;
 }
 
 void TestApply::testReplacedDuringConfirmation()
 {
-    QFETCH(bool, listArrives);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, resets);
 
     Bench bench;
     bench.installNmcli();
     ListServer server;
     QVERIFY(server.listen());
     const QStringList list { "127.0.0.2", "127.0.0.3" };
-    server.enqueue(ListServer::ok("127.0.0.2\n127.0.0.3\n"));
-    if (listArrives)
+    // Late enough to come while the box is open.
+    server.enqueue(ListServer::ok(answer, 300));
+    if (!answer.isNull())
         bench.probe->ui()->update_DNS_List->click();
 
-    // The user reads the box while the list comes in, then confirms.
+    // The user reads the box while the answer comes in, then confirms.
+    QStringList refusal;
     bench.answerer.whileOpen([&](const MessageBoxAnswerer::Seen &seen) {
-        if (seen.text != QStringLiteral("将重启网络以生效，确认？"))
+        if (seen.text != confirmationText())
             return;
-        if (listArrives)
-            QVERIFY(QTest::qWaitFor([&] { return bench.probe->dnsList() == list; }, 10000));
-        else
+        if (answer.isNull()) {
             bench.probe->resetTest();
+        } else if (resets) {
+            QVERIFY(QTest::qWaitFor([&] { return bench.probe->dnsList() == list; }, 10000));
+        } else {
+            // The refusal opens above the confirmation.
+            MessageBoxAnswerer above;
+            QVERIFY(above.waitForBoxes(1));
+            refusal << above.seen().first().title;
+        }
     });
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(300);
-    QCOMPARE(bench.boxes(), QStringList({ confirmation, replaced }));
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
-    // No lookup was started: the list holds no process at all.
-    const QVector<QProcess *> after = bench.probe->processList();
-    QCOMPARE(after.count(nullptr), after.size());
-    QVERIFY(!dnsApplied);
+    if (resets) {
+        QCOMPARE(bench.boxes(), QStringList({ confirmation(), replaced }));
+        QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+        // No lookup was started: the list holds no process at all.
+        const QVector<QProcess *> after = bench.probe->processList();
+        QCOMPARE(after.count(nullptr), after.size());
+        QVERIFY(!dnsApplied);
+    } else {
+        QCOMPARE(refusal, QStringList { "错误" });
+        QCOMPARE(bench.boxes(), QStringList({ confirmation(), success() }));
+        QCOMPARE(bench.nmcliCalls(),
+                 QList<QStringList>({ listingCall, modification(), reactivation }));
+        QVERIFY(dnsApplied);
+    }
 }
 
 void TestApply::resetDuringSuccessBox()
@@ -703,14 +745,14 @@ void TestApply::resetDuringSuccessBox()
     Bench bench;
     bench.installNmcli();
     bench.answerer.whileOpen([&](const MessageBoxAnswerer::Seen &seen) {
-        if (seen.text == QStringLiteral("重启成功"))
+        if (seen.text == successText())
             bench.probe->resetTest();
     });
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(100);
-    QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
+    QCOMPARE(bench.boxes(), QStringList({ confirmation(), success() }));
     // The new test has not been applied: its result may be set.
     QVERIFY(!dnsApplied);
 }
@@ -754,14 +796,14 @@ void TestApply::lookupShellCannotStart()
     QVERIFY(QTest::qWaitFor([&] { return debug.lines().contains("ERROR QProcess::FailedToStart"); },
                             5000));
     QTest::qWait(200);
-    QCOMPARE(bench.boxes(), QStringList { confirmation });
+    QCOMPARE(bench.boxes(), QStringList { confirmation() });
     QCOMPARE(bench.probe->processList().constLast()->program(), QStringLiteral("/bin/bash"));
     QVERIFY(!dnsApplied);
     // Nothing is left under way: the next press asks again.
     bench.answerer.answerWith(QMessageBox::No);
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(2));
-    QCOMPARE(bench.box(1), confirmation);
+    QCOMPARE(bench.box(1), confirmation());
 }
 
 VELTRAND_TEST_MAIN(TestApply)

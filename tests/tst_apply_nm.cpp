@@ -69,7 +69,10 @@ void TestApplyNm::applyWritesBestServer()
     answerer.answerWith(QMessageBox::Yes);
     probe.ui()->set_Result_Btn->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
-    QCOMPARE(describe(answerer.seen().at(1)), QStringLiteral("成功 | 重启成功"));
+    QCOMPARE(describe(answerer.seen().at(0)),
+             "警告 | 将重启网络以生效，确认？\n网卡 " + ifname + " 的DNS服务器将改为 127.0.0.53。");
+    QCOMPARE(describe(answerer.seen().at(1)),
+             "成功 | 重启成功\n网卡 " + ifname + " 的DNS服务器已改为 127.0.0.53。");
     QVERIFY(dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),

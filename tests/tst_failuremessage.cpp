@@ -124,6 +124,30 @@ void TestFailureMessage::messages_data()
                                         << "列表服务器在 1.5 秒内没有送完列表：请稍后再试。";
     QTest::newRow("list too large") << FailureMessage::forListTooLarge()
                                     << "列表大于 1 MiB，不是服务器列表：请联系列表服务器的管理员。";
+
+    const QString notAList = "列表服务器的回答不是服务器列表：其中没有一行是 IPv4 或 IPv6 "
+                             "地址，请联系列表服务器的管理员。\n";
+    QTest::newRow("list is a web page") << FailureMessage::forListNotAList("<!DOCTYPE html>")
+                                        << notAList + "略去的第一行：“<!DOCTYPE html>”";
+    QTest::newRow("list with lines left out")
+        << FailureMessage::forListLinesLeftOut(3, 2, "dns.example")
+        << "已载入 3 个服务器。列表中有 2 行不是 IPv4 或 IPv6 "
+           "地址，已略去：请联系列表服务器的管理员。\n略去的第一行：“dns.example”";
+    // The line is shown as text, never as a pattern of its own.
+    QTest::newRow("line with placeholders") << FailureMessage::forListLinesLeftOut(1, 1, "%1 %2")
+                                            << "已载入 1 个服务器。列表中有 1 行不是 IPv4 或 IPv6 "
+                                               "地址，已略去：请联系列表服务器的管理员。\n"
+                                               "略去的第一行：“%1 %2”";
+    // Controls, direction overrides and separators would move or break the box's text.
+    QTest::newRow("line with controls")
+        << FailureMessage::forListNotAList(QString::fromUtf8("a\tb\rc\x7f\u202Edef\u2028g"))
+        << notAList + QString::fromUtf8("略去的第一行：“a\uFFFDb\uFFFDc\uFFFD\uFFFDdef\uFFFDg”");
+    QTest::newRow("long line") << FailureMessage::forListNotAList(QString(200 * 1024, '7'))
+                               << notAList + "略去的第一行：“" + QString(60, '7') + "…”";
+    // Cut before a character outside the BMP rather than through it.
+    QTest::newRow("long line, cut at a pair")
+        << FailureMessage::forListNotAList(QString(59, 'x') + QString::fromUtf8("😀😀"))
+        << notAList + "略去的第一行：“" + QString(59, 'x') + "…”";
 }
 
 void TestFailureMessage::messages()

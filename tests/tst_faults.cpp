@@ -131,18 +131,6 @@ QByteArray binaryLines(int count)
     return body;
 }
 
-// Non-empty lines as UTF-8, each once, in order.
-QStringList entriesOf(const QByteArray &body)
-{
-    QStringList entries;
-    for (const QByteArray &line : body.split('\n')) {
-        const QString entry = QString::fromUtf8(line);
-        if (!entry.isEmpty() && !entries.contains(entry))
-            entries << entry;
-    }
-    return entries;
-}
-
 // Runs `testCase` of this program in a copy of it and expects a clean exit.
 void runChild(const QString &testCase, const QString &fakeDirectory)
 {
@@ -264,19 +252,27 @@ void TestFaults::pingFaults()
 void TestFaults::garbageList_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("stopsAt"); // the server whose ping cannot start; -1: none
+    QTest::addColumn<QStringList>("entries"); // empty: the answer is refused
+    QTest::addColumn<QString>("sentence"); // the box's first line, a pattern
 
-    QTest::newRow("binary bytes") << binaryLines(100) << -1;
+    const QString leftOut = "^已载入 2 个服务器。列表中有 \\d+ 行不是 IPv4 或 IPv6 "
+                            "地址，已略去：请联系列表服务器的管理员。$";
+    QTest::newRow("binary bytes") << binaryLines(100) << QStringList()
+                                  << "^列表服务器的回答不是服务器列表：.*当前列表保持不变。$";
+    QTest::newRow("binary bytes around addresses")
+        << QByteArray("127.0.0.1\n" + binaryLines(100) + "127.0.0.3\n")
+        << QStringList { "127.0.0.1", "127.0.0.3" } << leftOut;
     // Longer than the kernel lets one argument of a program be.
-    QTest::newRow("an address of 200 KiB")
-        << QByteArray("127.0.0.1\n" + QByteArray(200 * 1024, '7') + "\n127.0.0.3\n") << 1;
+    QTest::newRow("a line of 200 KiB")
+        << QByteArray("127.0.0.1\n" + QByteArray(200 * 1024, '7') + "\n127.0.0.3\n")
+        << QStringList { "127.0.0.1", "127.0.0.3" } << leftOut;
 }
 
 void TestFaults::garbageList()
 {
     QFETCH(QByteArray, body);
-    QFETCH(int, stopsAt);
-    const QStringList entries = entriesOf(body);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, sentence);
 
     FakePrograms fake;
     fake.install(QStringLiteral("ping"),
@@ -287,34 +283,39 @@ void TestFaults::garbageList()
     MainWindow window;
     MainWindowProbe probe(window);
     showTestPage(window, probe);
+    const QStringList before = probe.dnsList();
     MessageBoxAnswerer boxes;
 
     probe.ui()->update_DNS_List->click();
-    QTRY_COMPARE(probe.dnsList(), entries);
-    QCOMPARE(probe.dnsCount(), entries.size());
-    QCOMPARE(probe.listItems().size(), entries.size());
-    QVERIFY(boxes.seen().isEmpty());
+    QVERIFY(boxes.waitForBoxes(1));
+    const QStringList list = entries.isEmpty() ? before : entries;
+    QCOMPARE(probe.dnsList(), list);
+    QCOMPARE(probe.listItems().size(), list.size());
+
+    // The box says what was left out, and shows a piece of the first such line that cannot
+    // break its text.
+    const QString text = boxes.seen().first().text;
+    const QStringList lines = text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(QRegularExpression(sentence).match(lines.at(0)).hasMatch(), qPrintable(text));
+    const QRegularExpressionMatch shown
+        = QRegularExpression("^略去的第一行：“(.+)”$").match(lines.at(1));
+    QVERIFY2(shown.hasMatch(), qPrintable(text));
+    QVERIFY2(shown.captured(1).size() <= 61, qPrintable(text));
+    for (const QChar c : shown.captured(1))
+        QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format,
+                 qPrintable(text));
 
     probe.ui()->start_Test_Btn->click();
-    const int measured = stopsAt < 0 ? entries.size() : stopsAt;
-    if (stopsAt >= 0) {
-        QVERIFY(boxes.waitForBoxes(1));
-        QCOMPARE(boxes.seen().first().parent.data(), &window);
-        QCOMPARE(boxes.seen().first().icon, QMessageBox::Warning);
-        QVERIFY2(boxes.seen().first().text.contains(QLatin1String("ping")),
-                 qPrintable(boxes.seen().first().text));
-    }
     QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 60000));
     QList<QStringList> calls;
-    for (int i = 0; i < measured; ++i)
-        calls << pingArguments(entries.at(i));
+    for (const QString &entry : list)
+        calls << pingArguments(entry);
     QCOMPARE(fake.calls(QStringLiteral("ping")), calls);
-    QCOMPARE(probe.pingResults().size(), measured);
-    QCOMPARE(rowTexts(probe).mid(0, measured),
-             QVector<QString>(measured, QStringLiteral("1.0/2.0/3.0/0.5")).toList());
-    QCOMPARE(boxes.seen().size(), stopsAt < 0 ? 0 : 1);
-    if (stopsAt < 0)
-        QVERIFY(entries.contains(probe.bestDns()));
+    QCOMPARE(rowTexts(probe),
+             QVector<QString>(list.size(), QStringLiteral("1.0/2.0/3.0/0.5")).toList());
+    QVERIFY(list.contains(probe.bestDns()));
+    QCOMPARE(boxes.seen().size(), 1);
 }
 
 void TestFaults::notificationFaults_data()

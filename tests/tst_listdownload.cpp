@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTextDocument>
 
 class TestListDownload : public QObject
 {
@@ -32,6 +33,8 @@ private slots:
     void runEndingBeforeDataCutsHandlers();
     void lastArrivalWins();
     void listArrivingDuringRunEndsIt();
+    void refusedAnswerDuringRunLeavesIt_data();
+    void refusedAnswerDuringRunLeavesIt();
     void listEndingRunLeavesOtherDownloads();
     void runOverDownloadedList();
 };
@@ -128,25 +131,32 @@ void TestListDownload::replacesList_data()
     QTest::addColumn<QByteArrayList>("pieces");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QString>("debugLine");
+    QTest::addColumn<QString>("box"); // once the list is taken; empty: none
 
     QTest::newRow("repeats and empty lines")
         << QByteArrayList { "223.5.5.5\n223.6.6.6\n223.5.5.5\n\n" }
-        << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))";
-    QTest::newRow("carriage returns kept")
-        << QByteArrayList { "223.5.5.5\r\n223.6.6.6\r\n" }
-        << QStringList { "223.5.5.5\r", "223.6.6.6\r" } << R"(("223.5.5.5\r", "223.6.6.6\r"))";
-    QTest::newRow("leading blank kept")
-        << QByteArrayList { " 223.5.5.5\n223.5.5.5\n" } << QStringList { " 223.5.5.5", "223.5.5.5" }
-        << R"((" 223.5.5.5", "223.5.5.5"))";
-    QTest::newRow("NUL ends the list") << QByteArrayList { QByteArray("223.5.5.5\n\0"
-                                                                      "223.6.6.6\n",
-                                                                      21) }
-                                       << QStringList { "223.5.5.5" } << R"(("223.5.5.5"))";
+        << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))" << QString();
+    QTest::newRow("Windows line ends")
+        << QByteArrayList { "223.5.5.5\r\n223.6.6.6\r\n\r\n" }
+        << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))" << QString();
+    QTest::newRow("indented, one server once")
+        << QByteArrayList { " 223.5.5.5\n223.5.5.5\n\t223.6.6.6 \n" }
+        << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))" << QString();
+    QTest::newRow("NUL ends the list")
+        << QByteArrayList { QByteArray("223.5.5.5\n\0"
+                                       "223.6.6.6\n",
+                                       21) }
+        << QStringList { "223.5.5.5" } << R"(("223.5.5.5"))" << QString();
     // Each piece ends in the middle of an address; only the whole body gives the list.
     QTest::newRow("in pieces with pauses")
         << QByteArrayList { "223.5.5.5\n22", "3.6.6.6\n114.1", "14.114.114\n" }
         << QStringList { "223.5.5.5", "223.6.6.6", "114.114.114.114" }
-        << R"(("223.5.5.5", "223.6.6.6", "114.114.114.114"))";
+        << R"(("223.5.5.5", "223.6.6.6", "114.114.114.114"))" << QString();
+    QTest::newRow("lines that are no address")
+        << QByteArrayList { "223.5.5.5\ndns.example\n1.1.1.1;rm -rf /\n223.6.6.6\n127.1\n" }
+        << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))"
+        << "警告 | 已载入 2 个服务器。列表中有 3 行不是 IPv4 或 IPv6 "
+           "地址，已略去：请联系列表服务器的管理员。\n略去的第一行：“dns.example”";
 }
 
 void TestListDownload::replacesList()
@@ -154,6 +164,7 @@ void TestListDownload::replacesList()
     QFETCH(QByteArrayList, pieces);
     QFETCH(QStringList, entries);
     QFETCH(QString, debugLine);
+    QFETCH(QString, box);
 
     ListServer server;
     QVERIFY(server.listen());
@@ -166,6 +177,7 @@ void TestListDownload::replacesList()
     MainWindow window;
     MainWindowProbe probe(window);
     DebugCapture debug;
+    MessageBoxAnswerer boxes;
     probe.testProgressBar()->setValue(7);
 
     probe.ui()->update_DNS_List->click();
@@ -179,6 +191,17 @@ void TestListDownload::replacesList()
     QCOMPARE(listLines(debug), QStringList { debugLine });
     QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
     QTRY_VERIFY(replies(probe).isEmpty());
+    if (!box.isEmpty()) {
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().first().parent.data(), &window);
+        QCOMPARE(boxes.seen().first().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.seen().first().title + " | " + boxes.seen().first().text, box);
+        QVERIFY(!Qt::mightBeRichText(boxes.seen().first().text));
+    }
+    QTest::qWait(50);
+    QCOMPARE(boxes.seen().size(), box.isEmpty() ? 0 : 1);
+    // The box is only told: the list stays.
+    QCOMPARE(probe.dnsList(), entries);
 }
 
 void TestListDownload::refusesFailedDownload_data()
@@ -228,6 +251,22 @@ void TestListDownload::refusesFailedDownload_data()
     QTest::newRow("no entry")
         << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
         << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
+    QTest::newRow("blanks and Windows line ends only")
+        << true << QByteArrayList { okAnswer(" \r\n\t\r\n\r\n") } << 0 << false
+        << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
+    // What a captive portal answers for any address.
+    const QByteArray page = "<!DOCTYPE html>\n<html>\n<head><title>Wi-Fi</title></head>\n"
+                            "<body><a href=\"/login\">Log in</a></body>\n</html>\n";
+    QTest::newRow("a web page") << true
+                                << QByteArrayList { "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                                    "Content-Length: "
+                                                    + QByteArray::number(page.size()) + "\r\n\r\n"
+                                                    + page }
+                                << 0 << false
+                                << "列表服务器的回答不是服务器列表：其中没有一行是 IPv4 或 IPv6 "
+                                   "地址，请联系列表服务器的管理员。当前列表保持不变。\n"
+                                   "略去的第一行：“<!DOCTYPE html>”"
+                                << -1;
 }
 
 void TestListDownload::refusesFailedDownload()
@@ -272,6 +311,8 @@ void TestListDownload::refusesFailedDownload()
     QVERIFY2(reason.endsWith('\n') ? box.text.size() > reason.size() : box.text == reason,
              qPrintable(box.text));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // A line of the answer never turns the box into rich text.
+    QVERIFY(!Qt::mightBeRichText(box.text));
 
     QCOMPARE(probe.dnsList(), builtIn);
     QCOMPARE(probe.dnsCount(), 5);
@@ -402,6 +443,48 @@ void TestListDownload::listArrivingDuringRunEndsIt()
     QCOMPARE(probe.nextIndex(), 3);
 }
 
+void TestListDownload::refusedAnswerDuringRunLeavesIt_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("a web page") << okAnswer("<html>\n<body>Log in</body>\n</html>\n");
+    QTest::newRow("no entry") << okAnswer("\r\n");
+    QTest::newRow("error status") << ListServer::head("503 Service Unavailable", 10)
+            + QByteArray("127.0.0.2\n");
+}
+
+void TestListDownload::refusedAnswerDuringRunLeavesIt()
+{
+    QFETCH(QByteArray, answer);
+
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 1));
+    ListServer server;
+    QVERIFY(server.listen());
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList({ "127.0.0.9", "127.0.0.10" });
+    MessageBoxAnswerer boxes;
+
+    probe.ui()->update_DNS_List->click();
+    QTRY_COMPARE(server.requests().size(), 1);
+    probe.ui()->start_Test_Btn->click();
+    QVERIFY(probe.testing());
+    QTRY_COMPARE(fakes.events().size(), 1); // the first ping is running
+    server.answerHanging(answer);
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.seen().first().title, QStringLiteral("错误"));
+
+    // The run goes on over its own list to its end.
+    QVERIFY(probe.testing());
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QCOMPARE(fakes.calls(QStringLiteral("ping")),
+             QList<QStringList>({ pingArguments("127.0.0.9"), pingArguments("127.0.0.10") }));
+    QCOMPARE(probe.dnsList(), QStringList({ "127.0.0.9", "127.0.0.10" }));
+    QCOMPARE(probe.pingResults().size(), 2);
+    QVERIFY(!probe.bestDns().isEmpty());
+}
+
 void TestListDownload::listEndingRunLeavesOtherDownloads()
 {
     FakePrograms fakes;
@@ -437,13 +520,16 @@ void TestListDownload::runOverDownloadedList()
     fakes.install(QStringLiteral("ping"), FakePrograms::printing(""));
     ListServer server;
     QVERIFY(server.listen());
-    server.enqueue(ListServer::ok("127.0.0.41\n 127.0.0.42\n-v\n"));
+    server.enqueue(ListServer::ok("127.0.0.41\r\n 127.0.0.42\r\n-v\r\n::1\r\n"));
     MainWindow window;
     MainWindowProbe probe(window);
+    MessageBoxAnswerer boxes;
 
     probe.ui()->update_DNS_List->click();
-    const QStringList entries { "127.0.0.41", " 127.0.0.42", "-v" };
+    // An option never reaches ping; each address reaches it as written in the list.
+    const QStringList entries { "127.0.0.41", "127.0.0.42", "::1" };
     QTRY_COMPARE(probe.dnsList(), entries);
+    QVERIFY(boxes.waitForBoxes(1));
     probe.ui()->start_Test_Btn->click();
     QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
     QCOMPARE(fakes.calls(QStringLiteral("ping")),

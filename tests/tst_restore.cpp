@@ -179,7 +179,9 @@ void TestRestore::restoreRunsModificationThenReactivation()
     bench.answerer.answerWith(QMessageBox::No);
     bench.probe->ui()->set_Result_Btn->click();
     QVERIFY(bench.answerer.waitForBoxes(3));
-    QCOMPARE(bench.answerer.seen().at(2).text, QStringLiteral("将重启网络以生效，确认？"));
+    QCOMPARE(
+        bench.answerer.seen().at(2).text,
+        QStringLiteral("将重启网络以生效，确认？\n网卡 eth0 的DNS服务器将改为 114.114.114.114。"));
 }
 
 enum class Before { Running, NoInterface, Declined, Closed };

@@ -90,7 +90,9 @@ void TestRestoreNm::restoreUndoesAnApply()
         answerer.answerWith(QMessageBox::Yes);
         probe.ui()->set_Result_Btn->click();
         QVERIFY(answerer.waitForBoxes(2, 30000));
-        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("重启成功"));
+        QCOMPARE(answerer.seen().at(1).text,
+                 "重启成功\n网卡 " + qEnvironmentVariable("VELTRAND_SANDBOX_IFNAME")
+                     + " 的DNS服务器已改为 127.0.0.53。");
     }
     QCOMPARE(nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
              QStringLiteral("127.0.0.53\nyes"));

@@ -9,7 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QWidget>
 
 class TestStartup : public QObject
 {
@@ -17,6 +19,8 @@ class TestStartup : public QObject
 
 private slots:
     void secondInstanceLeavesFirstRunning();
+    void secondStartShowsWindow_data();
+    void secondStartShowsWindow();
     void applicationDescription();
     void windowIsFixedAndCentred();
 };
@@ -28,6 +32,59 @@ QProcessEnvironment programEnvironment()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                QStringLiteral("xcb")); // DApplication clears ours
     return env;
+}
+
+// What an X client program prints on standard output; empty when it fails.
+QString xOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The window ids that xprop prints for a property, in its order.
+QList<qulonglong> windowIds(const QString &printed)
+{
+    QList<qulonglong> ids;
+    QRegularExpressionMatchIterator it
+        = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(printed);
+    while (it.hasNext())
+        ids << it.next().captured().toULongLong(nullptr, 16);
+    return ids;
+}
+
+QList<qulonglong> rootWindows(const char *property)
+{
+    return windowIds(
+        xOutput(QStringLiteral("xprop"), { "-root", "-notype", QString::fromLatin1(property) }));
+}
+
+// The program's main window, as the window manager manages it.
+qulonglong programWindow(qint64 pid)
+{
+    const QString found = xOutput(
+        QStringLiteral("xdotool"),
+        { "search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^Ostrovel$" });
+    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULongLong();
+}
+
+// How a window stands for a user: "state, hidden or shown, above all others or not, active or not".
+QString standing(qulonglong window)
+{
+    const QString id = QString::number(window);
+    const QString wmState = xOutput(QStringLiteral("xprop"), { "-id", id, "WM_STATE" });
+    const QString netState = xOutput(QStringLiteral("xprop"), { "-id", id, "_NET_WM_STATE" });
+    const QList<qulonglong> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
+    const QList<qulonglong> active = rootWindows("_NET_ACTIVE_WINDOW");
+    return QStringList {
+        QRegularExpression(QStringLiteral("window state: (\\w+)")).match(wmState).captured(1),
+        netState.contains(QLatin1String("_NET_WM_STATE_HIDDEN")) ? "hidden" : "shown",
+        !stacking.isEmpty() && stacking.constLast() == window ? "on top" : "below",
+        active.value(0) == window ? "active" : "inactive"
+    }
+        .join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -57,6 +114,65 @@ void TestStartup::secondInstanceLeavesFirstRunning()
 
     QTest::qWait(300);
     QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+}
+
+void TestStartup::secondStartShowsWindow_data()
+{
+    QTest::addColumn<bool>("minimised"); // or under a window of this test
+
+    QTest::newRow("minimised") << true;
+    QTest::newRow("under another window") << false;
+}
+
+void TestStartup::secondStartShowsWindow()
+{
+    QFETCH(bool, minimised);
+    // Minimising, stacking and activation are the window manager's.
+    if (rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty())
+        QSKIP("no window manager: tst_startup_wm runs this under tests/with-openbox.sh");
+
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment());
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    QVERIFY(first.waitForStarted());
+    qulonglong window = 0;
+    QVERIFY(
+        QTest::qWaitFor([&] { return (window = programWindow(first.processId())) != 0; }, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(standing(window), QStringLiteral("Normal, shown, on top, active"),
+                              10000);
+
+    QWidget cover;
+    if (minimised) {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   { "windowminimize", "--sync", QString::number(window) }),
+                 0);
+        // Alone on the screen, it stays at the top of the stacking order.
+        QTRY_VERIFY2(standing(window).startsWith(QLatin1String("Iconic, hidden, ")),
+                     qPrintable(standing(window)));
+    } else {
+        cover.setWindowTitle(QStringLiteral("cover"));
+        cover.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        cover.show();
+        cover.raise();
+        cover.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&cover));
+        QTRY_COMPARE(standing(window), QStringLiteral("Normal, shown, below, inactive"));
+    }
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAll().contains("another instance is running"));
+    QTRY_COMPARE_WITH_TIMEOUT(standing(window), QStringLiteral("Normal, shown, on top, active"),
+                              5000);
+    QCOMPARE(first.state(), QProcess::Running);
+
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
 }

@@ -42,39 +42,49 @@ void MainWindow::setDns()
                              QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
+    if (device.isEmpty()) {
+        QMessageBox::warning(this, tr("错误"), tr("没有可用的网卡，未作任何更改。"),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
     // The box runs a nested event loop: a list that arrives meanwhile resets the test, and the
     // window may go. Only the server the user confirmed, for the test it belongs to, is written.
     const int confirmedTest = testGeneration;
     const QHostAddress confirmedServer(bestDns);
     const QPointer<MainWindow> self(this);
-    const auto answer = QMessageBox::warning(this, tr("警告"), tr("将重启网络以生效，确认？"),
-                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer = QMessageBox::warning(
+        this, tr("警告"),
+        tr("将重启网络以生效，确认？") + QLatin1Char('\n')
+            + tr("网卡 %1 的DNS服务器将改为 %2。").arg(device, confirmedServer.toString()),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest))
         return;
 
-    const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
-    lookUpProfile(
-        device,
-        [this, confirmedTest, confirmedServer](const QString &uuid, const StepFailure &listing) {
-            if (testReplaced(confirmedTest))
-                return;
-            if (uuid.isEmpty()) {
-                showUuidWarning(FailureMessage::forLookup(listing));
-                return;
-            }
-            changeDns(confirmedServer, uuid, confirmedTest);
-        });
+    lookUpProfile(device,
+                  [this, confirmedTest, confirmedServer, device](const QString &uuid,
+                                                                 const StepFailure &listing) {
+                      if (testReplaced(confirmedTest))
+                          return;
+                      if (uuid.isEmpty()) {
+                          showUuidWarning(FailureMessage::forLookup(listing));
+                          return;
+                      }
+                      changeDns(confirmedServer, uuid, confirmedTest, device);
+                  });
 }
 
-void MainWindow::changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest)
+void MainWindow::changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest,
+                           const QString &device)
 {
     // One handler of each kind per instance, however often a failed apply is retried, so that
     // one outcome shows one box. The window is the context: a closed window hears nothing.
     disconnect(networkUtils, nullptr, this, nullptr);
-    connect(networkUtils, &NetworkUtils::restartSuccessed, this, [this, confirmedTest] {
+    const QString done = tr("网卡 %1 的DNS服务器已改为 %2。").arg(device, server.toString());
+    connect(networkUtils, &NetworkUtils::restartSuccessed, this, [this, confirmedTest, done] {
         const QPointer<MainWindow> self(this);
-        QMessageBox::information(this, tr("成功"), tr("重启成功"), QMessageBox::Ok,
-                                 QMessageBox::NoButton);
+        QMessageBox::information(this, tr("成功"), tr("重启成功") + QLatin1Char('\n') + done,
+                                 QMessageBox::Ok, QMessageBox::NoButton);
         // A reset while the box was open begins a new test, which nothing has applied yet.
         if (self && confirmedTest == testGeneration)
             dnsApplied = true;

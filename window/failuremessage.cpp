@@ -58,6 +58,32 @@ QString timedOutSentence(const StepFailure &failure)
                "%1 在 %2 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。")
         .arg(failure.command, seconds(failure.timeLimitMs));
 }
+
+// A line of a list as a box can show it: at most 60 characters, and none that would move or
+// break the text around it (controls, direction marks, line separators).
+QString shownLine(const QString &line)
+{
+    constexpr int maxShown = 60;
+    int length = qMin(line.size(), maxShown);
+    if (length < line.size() && line.at(length - 1).isHighSurrogate())
+        --length;
+    QString shown;
+    for (const QChar c : line.left(length)) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            shown += QChar(QChar::ReplacementCharacter);
+            break;
+        default:
+            shown += c;
+        }
+    }
+    if (length < line.size())
+        shown += QChar(0x2026);
+    return QCoreApplication::translate("MainWindow", "略去的第一行：“%1”").arg(shown);
+}
 } // namespace
 
 QString Message::text() const
@@ -161,5 +187,22 @@ Message forListEmpty()
     return { QCoreApplication::translate("MainWindow",
                                          "列表中没有服务器地址：请联系列表服务器的管理员。"),
              {} };
+}
+
+Message forListNotAList(const QString &firstLine)
+{
+    return { QCoreApplication::translate("MainWindow",
+                                         "列表服务器的回答不是服务器列表：其中没有一行是 IPv4 或 "
+                                         "IPv6 地址，请联系列表服务器的管理员。"),
+             shownLine(firstLine) };
+}
+
+Message forListLinesLeftOut(int loaded, int leftOut, const QString &firstLine)
+{
+    return { QCoreApplication::translate("MainWindow",
+                                         "已载入 %1 个服务器。列表中有 %2 行不是 IPv4 或 IPv6 "
+                                         "地址，已略去：请联系列表服务器的管理员。")
+                 .arg(QString::number(loaded), QString::number(leftOut)),
+             shownLine(firstLine) };
 }
 } // namespace FailureMessage

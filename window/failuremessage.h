@@ -34,6 +34,10 @@ Message forDownload(QNetworkReply::NetworkError error, const QString &errorStrin
 Message forListTimedOut(int timeLimitMs);
 Message forListTooLarge();
 Message forListEmpty();
+// An answer with lines, none of them an address; `firstLine` is the first.
+Message forListNotAList(const QString &firstLine);
+// A list taken without the lines that hold no address.
+Message forListLinesLeftOut(int loaded, int leftOut, const QString &firstLine);
 } // namespace FailureMessage
 
 Q_DECLARE_METATYPE(FailureMessage::Message)

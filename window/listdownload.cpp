@@ -34,6 +34,18 @@ FailureMessage::Message downloadProblem(const QNetworkReply *reply, const ListRe
         return FailureMessage::forDownload(reply->error(), reply->errorString(), status);
     return {};
 }
+
+// Shown once the reply's signal has returned, so that the box's event loop does not run inside
+// the network code.
+void showListBoxLater(QWidget *window, const QString &title, const QString &text)
+{
+    QMetaObject::invokeMethod(
+        window,
+        [window, title, text] {
+            QMessageBox::warning(window, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        },
+        Qt::QueuedConnection);
+}
 } // namespace
 
 void MainWindow::on_update_DNS_List_clicked()
@@ -66,27 +78,19 @@ void MainWindow::on_update_DNS_List_clicked()
 void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard)
 {
     FailureMessage::Message problem = downloadProblem(reply, guard);
-    QStringList entries;
+    ServerList::Contents list;
     if (problem.isEmpty()) {
-        entries = ServerList::fromBody(reply->readAll());
-        if (entries.isEmpty())
-            problem = FailureMessage::forListEmpty();
+        list = ServerList::fromBody(reply->readAll());
+        if (list.entries.isEmpty())
+            problem = list.leftOut == 0 ? FailureMessage::forListEmpty()
+                                        : FailureMessage::forListNotAList(list.firstLeftOut);
     }
     if (!problem.isEmpty()) {
         QObject::disconnect(guard->handler());
         reply->deleteLater();
-        // Shown once the reply's signal has returned, so that the box's event loop does not run
-        // inside the network code.
-        QMetaObject::invokeMethod(
-            this,
-            [this, problem] {
-                // What to do first, then that nothing changed, then Qt's own words.
-                FailureMessage::Message shown = problem;
-                shown.sentence += tr("当前列表保持不变。");
-                QMessageBox::warning(this, tr("错误"), shown.text(), QMessageBox::Ok,
-                                     QMessageBox::NoButton);
-            },
-            Qt::QueuedConnection);
+        // What to do first, then that nothing changed, then Qt's own words.
+        problem.sentence += tr("当前列表保持不变。");
+        showListBoxLater(this, tr("错误"), problem.text());
         return;
     }
 
@@ -97,7 +101,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
 
     dnsList.clear();
     resetTest();
-    dnsList << entries;
+    dnsList << list.entries;
     dnsCount = dnsList.size();
     processList.resize(dnsCount);
     ui->progressBar->setValue(0);
@@ -107,6 +111,11 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
     QObject::disconnect(guard->handler());
     qDebug() << dnsList;
     reply->deleteLater();
+    if (list.leftOut > 0)
+        showListBoxLater(this, tr("警告"),
+                         FailureMessage::forListLinesLeftOut(list.entries.size(), list.leftOut,
+                                                             list.firstLeftOut)
+                             .text());
 }
 
 void MainWindow::replyFinished(QNetworkReply *reply)

@@ -81,7 +81,8 @@ private:
     using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
     void lookUpProfile(const QString &device, const ProfileHandler &done);
     bool lookingUpProfile() const;
-    void changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest);
+    void changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest,
+                   const QString &device);
     // True, after a box that says so, when the test `confirmedTest` has been reset or replaced.
     bool testReplaced(int confirmedTest);
     bool applyUnderWay() const;

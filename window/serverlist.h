@@ -3,13 +3,29 @@
 #define SERVERLIST_H
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 namespace ServerList {
-// The servers of a list server's answer: UTF-8 text up to the first NUL, one address a line,
-// each line exactly as it stands (carriage returns and blanks included); repeated and empty lines
-// are dropped, the first occurrences keep their order.
-QStringList fromBody(const QByteArray &body);
+struct Contents
+{
+    // The addresses, each once, in the order they first occur.
+    QStringList entries;
+    // Lines that hold something other than an address, and the first of them.
+    int leftOut = 0;
+    QString firstLeftOut;
+};
+
+// The address a line holds once its line end and the blanks and tabs around it are gone, in the
+// form the list keeps: IPv4 in dotted decimal (four numbers 0 to 255, no leading zeros), IPv6 as
+// Qt prints it (lower case, zeros compressed), so that one server is one entry however it was
+// written. Empty for anything else, such as a host name, a short form like "127.1", an octal
+// part, a scope id ("%eth0") or a trailing comment.
+QString addressOf(const QString &line);
+
+// A list server's answer: UTF-8 text up to the first NUL, one address a line. Empty lines are
+// dropped, lines without an address are counted and left out, and repeated addresses are dropped.
+Contents fromBody(const QByteArray &body);
 } // namespace ServerList
 
 #endif // SERVERLIST_H
