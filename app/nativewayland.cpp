@@ -128,14 +128,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::Resize)
+            || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
         if (!widget->isWindow() || widget == main
             || widget->windowFlags().testFlag(Qt::FramelessWindowHint)
             || widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)
             return false;
-        // The widget fixes its own size while it is shown, after this filter has run.
+        // A message box fixes its size again whenever it lays itself out, after this filter.
         QTimer::singleShot(0, widget, [widget] { adapt(*widget); });
         return false;
     }
