@@ -185,15 +185,21 @@ void prepare(QWidget &window)
 
 QRect availableGeometry(QScreen *screen)
 {
-    if (!active())
-        return screen->availableGeometry();
+    const QRect output = screen->geometry();
+    if (!active()) {
+        // On XWayland, Sway's and Weston's window managers tell X programs nothing of the
+        // compositor's panels: the whole screen seems available.
+        const QRect available = screen->availableGeometry();
+        if (available != output || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return available;
+        return QRect(output.topLeft(), guessedArea(output.size()));
+    }
     QHash<QString, QSize> &areas = measuredAreas();
     auto known = areas.constFind(screen->name());
     if (known == areas.constEnd()) {
         AreaProbe probe(screen);
         known = areas.insert(screen->name(), probe.measure());
     }
-    const QRect output = screen->geometry();
     const QSize area = known->isValid() ? *known : guessedArea(output.size());
     return QRect(output.topLeft(), area.boundedTo(output.size()));
 }

@@ -18,9 +18,10 @@ bool active();
 // maximized. Learns the area the compositor leaves beside its panels.
 void prepare(QWidget &window);
 
-// The screen's available area. Qt reports the whole output on Wayland; this is what the
-// compositor gives a maximized window there, or the output less room for a panel and a title bar
-// where it does not tell.
+// The screen's available area as the session leaves it. Qt reports the whole output on Wayland;
+// this is what the compositor gives a maximized window there, or the output less room for a
+// panel and a title bar where it does not tell, as on XWayland where the window manager announces
+// no work area.
 QRect availableGeometry(QScreen *screen);
 
 } // namespace NativeWayland

@@ -16,6 +16,7 @@
 
 #include <DTitlebar>
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,13 +52,15 @@ QProcessEnvironment hostEnvironment()
     return env;
 }
 
+// Runs a program on the host display while the event loop goes on: the window takes the input it
+// causes as it comes, as it would from a user.
 bool onHost(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProcessEnvironment(hostEnvironment());
     process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QImage screenshot(const QString &file)
@@ -67,14 +70,16 @@ QImage screenshot(const QString &file)
     return QImage(file);
 }
 
-// The smallest rectangle that holds every pixel that differs between the two pictures.
-QRect changedArea(const QImage &before, const QImage &after)
+// The smallest rectangle that holds every pixel of `area` that differs between the two pictures.
+// Outside it, the pointer may change its shape; a window that reaches out of it is covered by
+// the panel or cut by the screen's edge there, so what is seen of it inside is smaller.
+QRect changedArea(const QImage &before, const QImage &after, const QRect &area)
 {
     int left = after.width(), top = after.height(), right = -1, bottom = -1;
-    for (int y = 0; y < after.height(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
         const auto *is = reinterpret_cast<const QRgb *>(after.constScanLine(y));
-        for (int x = 0; x < after.width(); ++x) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             const int change
                 = qMax(qMax(qAbs(qRed(was[x]) - qRed(is[x])), qAbs(qGreen(was[x]) - qGreen(is[x]))),
                        qAbs(qBlue(was[x]) - qBlue(is[x])));
@@ -208,7 +213,11 @@ void TestDesktops::initTestCase()
 
 void TestDesktops::platform()
 {
-    QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("VELTRAND_EXPECT_PLATFORM"));
+    const QString expected = qEnvironmentVariable("VELTRAND_EXPECT_PLATFORM");
+    // DTK's plugin calls itself xcb.
+    QCOMPARE(DApplication::isDXcbPlatform(), expected == QLatin1String("dxcb"));
+    if (expected != QLatin1String("dxcb"))
+        QCOMPARE(QGuiApplication::platformName(), expected);
 }
 
 void TestDesktops::windowInsideWorkArea()
@@ -217,16 +226,24 @@ void TestDesktops::windowInsideWorkArea()
     QTest::qWait(1500);
     const QImage after = screenshot(shots.filePath(QStringLiteral("after.ppm")));
     QVERIFY(!after.isNull());
-    shown = changedArea(before, after);
     const QRect area = workArea();
-    // All of it: on X with the window manager's frame; on Wayland the compositor may add one.
+    shown = changedArea(before, after, area);
+    // All of it, on X with the window manager's frame; on Wayland the compositor may add one.
     const QSize whole = NativeWayland::active() ? window->size() : window->frameGeometry().size();
+    const bool inside = shown.width() >= whole.width() && shown.height() >= whole.height()
+        && shown.width() <= whole.width() + 60 && shown.height() <= whole.height() + 60;
+    // The two pictures tell what was seen; VELTRAND_TEST_KEEP_SHOTS names a folder for them.
+    const QString keep = qEnvironmentVariable("VELTRAND_TEST_KEEP_SHOTS");
+    if (!inside && !keep.isEmpty()) {
+        for (const QString &name : { QStringLiteral("before"), QStringLiteral("after") })
+            QFile::copy(shots.filePath(name + QStringLiteral(".ppm")),
+                        keep + QLatin1Char('/') + name + QStringLiteral(".ppm"));
+    }
     const QString seen = QStringLiteral("window %1 (%2x%3 with its frame) in the work area %4")
                              .arg(describe(shown))
                              .arg(whole.width())
                              .arg(whole.height())
                              .arg(describe(area));
-    QVERIFY2(area.contains(shown), qPrintable(seen));
     QVERIFY2(shown.width() >= whole.width() && shown.height() >= whole.height(), qPrintable(seen));
     // Not stretched into a tile: a shadow or the compositor's own title bar at most.
     QVERIFY2(shown.width() <= whole.width() + 60 && shown.height() <= whole.height() + 60,
@@ -314,16 +331,17 @@ void TestDesktops::stripMovesWindow()
     const QPoint grip
         = origin + strip->mapTo(window.get(), QPoint(strip->width() / 8, strip->height() / 2));
     const QPoint by(-40, 30);
-    const QString x = QString::number(grip.x()), y = QString::number(grip.y());
-    QVERIFY(onHost(QStringLiteral("xdotool"),
-                   { QStringLiteral("mousemove"), x, y, QStringLiteral("mousedown"),
-                     QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2"),
-                     QStringLiteral("mousemove"), QString::number(grip.x() + by.x() / 2),
-                     QString::number(grip.y() + by.y() / 2), QStringLiteral("sleep"),
-                     QStringLiteral("0.2"), QStringLiteral("mousemove"),
-                     QString::number(grip.x() + by.x()), QString::number(grip.y() + by.y()),
-                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mouseup"),
-                     QStringLiteral("1") }));
+    QStringList drag { QStringLiteral("mousemove"), QString::number(grip.x()),
+                       QString::number(grip.y()),   QStringLiteral("mousedown"),
+                       QStringLiteral("1"),         QStringLiteral("sleep"),
+                       QStringLiteral("0.3") };
+    for (int step = 1; step <= 10; ++step) {
+        drag << QStringLiteral("mousemove") << QString::number(grip.x() + by.x() * step / 10)
+             << QString::number(grip.y() + by.y() * step / 10) << QStringLiteral("sleep")
+             << QStringLiteral("0.05");
+    }
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    QVERIFY(onHost(QStringLiteral("xdotool"), drag));
     QTest::qWait(300);
     const QPoint moved = clientOrigin(shown.center() + by);
     QCOMPARE(moved, origin + by);

@@ -29,15 +29,15 @@ size=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { prin
 width=${size%x*}
 height=${size#*x}
 
-# Sway refuses to run as root; it runs as nobody then, in a folder that nobody may enter.
-dir=$(mktemp -d /tmp/veltrand-compositor.XXXXXX)
-chmod 755 "$dir"
+dir=$(mktemp -d "${TMPDIR:-/tmp}/compositor.XXXXXX")
 runtime=$dir/runtime
 mkdir -m 700 "$runtime"
+# Sway refuses to run as root. In a user namespace it is another user to itself, and its XWayland
+# server takes root's programs outside for its own user, so that the test may connect.
 as_user=()
 if [ "$kind" = sway ] && [ "$(id -u)" -eq 0 ]; then
-    chown nobody: "$runtime"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    as_user=(unshare --user --map-user=65534 --map-group=65534)
+    "${as_user[@]}" true 2>/dev/null || skip "Sway cannot run as root, and no user namespace can be made"
 fi
 compositor_pid=
 panel_pid=
@@ -93,14 +93,13 @@ output X11-1 mode ${width}x$height
 default_border normal 2
 bar {
     position top
-    status_command echo
 }
-exec sh -c 'echo "\$DISPLAY" >$dir/display'
+exec sh -c 'echo "\$DISPLAY" >$runtime/display'
 CONF
-        socket=wayland-veltrand
+        # Sway names its socket itself, in a runtime folder of its own: the first free wayland-N.
+        socket=wayland-1
         env -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$runtime" HOME="$dir" WLR_BACKENDS=x11 \
-            WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WAYLAND_DISPLAY="$socket" \
-            setsid "${as_user[@]}" sway -c "$dir/sway.conf" >"$log" 2>&1 &
+            WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman setsid "${as_user[@]}" sway -c "$dir/sway.conf" >"$log" 2>&1 &
         compositor_pid=$!
         ;;
     *)
@@ -121,7 +120,7 @@ if [ "$kind" = sway ]; then
     ipc=
     for _ in $(seq 200); do
         ipc=$(compgen -G "$runtime/sway-ipc.*.sock" || true)
-        [ -n "$ipc" ] && [ -s "$dir/display" ] && break
+        [ -n "$ipc" ] && [ -s "$runtime/display" ] && break
         sleep 0.05
     done
     [ -n "$ipc" ] || fail_start
@@ -135,7 +134,7 @@ print("%d,%d,%d,%d" % (rect["x"], rect["y"], rect["width"], rect["height"]))')
         [ "${workarea#*,}" != "0,$width,$height" ] && break
         sleep 0.05
     done
-    display=$(cat "$dir/display")
+    display=$(cat "$runtime/display")
 fi
 
 case $kind in

@@ -24,8 +24,8 @@ int main(int argc, char *argv[])
     const int height = screen->height_in_pixels;
     const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
         xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0,
-                                          0, width, height, ~0u),
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          width, height, ~0u),
                             nullptr),
         &std::free);
     // Depth 24 in 32-bit pixels, blue first: what Xvfb gives with "-screen 0 WxHx24".
