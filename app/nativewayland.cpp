@@ -136,6 +136,10 @@ protected:
             || widget->windowFlags().testFlag(Qt::FramelessWindowHint)
             || widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip)
             return false;
+        // A window without a parent (the about dialog) would be a window of its own to the
+        // compositor, which a tiling one tiles; the transient parent is told as it maps.
+        if (main && widget->windowHandle() && !widget->windowHandle()->transientParent())
+            widget->windowHandle()->setTransientParent(main->windowHandle());
         // A message box fixes its size again whenever it lays itself out, after this filter.
         QTimer::singleShot(0, widget, [widget] { adapt(*widget); });
         return false;
@@ -144,6 +148,10 @@ protected:
 private:
     static void adapt(QWidget &widget)
     {
+        // Where the compositor draws the title bars, Qt draws none, and a compositor that tiles
+        // floats a window of fixed size.
+        if (!widget.windowHandle() || widget.windowHandle()->frameMargins().isNull())
+            return;
         const int wanted
             = widget.fontMetrics().horizontalAdvance(widget.windowTitle()) + decorationRoom;
         const QSize size(qMax(widget.width(), wanted), widget.height());
