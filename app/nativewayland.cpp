@@ -23,8 +23,9 @@ DWIDGET_USE_NAMESPACE
 
 namespace {
 // Room for a panel and for a title bar that the compositor may draw, where it does not say how
-// much its panels take.
-constexpr int guessedPanelsHeight = 64;
+// much its panels take. Sway centres the window without its title bar, which then needs this
+// room above the window's middle as well.
+constexpr int guessedPanelsHeight = 80;
 // Qt's Wayland decoration centres the title over the whole width and shows only what lies between
 // the icon and the three buttons; 80 pixels on either side is what they take.
 constexpr int decorationRoom = 2 * 80;

@@ -357,6 +357,7 @@ void TestDesktops::boxesReadAndSurviveMaximize()
     int step = 0;
     QSize boxSize;
     int titleWidth = 0;
+    bool qtDecorates = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -366,6 +367,7 @@ void TestDesktops::boxesReadAndSurviveMaximize()
         QTimer::singleShot(500, box, [&, box] {
             titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
             boxSize = box->size();
+            qtDecorates = !box->windowHandle()->frameMargins().isNull();
             // What the maximize button of its title bar asks for. On Weston a window that cannot
             // take the size it is then given ends the program with a protocol error.
             box->windowHandle()->setWindowStates(Qt::WindowMaximized);
@@ -383,8 +385,9 @@ void TestDesktops::boxesReadAndSurviveMaximize()
     poll.stop();
     QCOMPARE(step, 2);
     ui->pre_Test_Btn->click();
-    if (NativeWayland::active()) {
-        // Qt's decoration centres the title and shows it only between the icon and the buttons.
+    if (NativeWayland::active() && qtDecorates) {
+        // Qt's title bar centres the title and shows it only between the icon and the buttons;
+        // Sway draws title bars of its own.
         QVERIFY2(boxSize.width() >= titleWidth + 2 * 80,
                  qPrintable(
                      QStringLiteral("box %1 wide, title %2").arg(boxSize.width()).arg(titleWidth)));
