@@ -48,7 +48,8 @@ public:
     {
         QTimer::singleShot(probeTimeoutMs, &loop, &QEventLoop::quit);
         showMaximized();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!isExposed())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
         const QSize given = size();
         destroy();
         return given == QSize(1, 1) ? QSize() : given;
@@ -66,8 +67,8 @@ private:
     QEventLoop loop;
 };
 
-// Only DTK's strip is left as the title bar: it gets the title, a minimize and a close button,
-// and moves the window when dragged. A double click does not maximize a window of fixed size.
+// DTK's strip moves the window when it is dragged; a double click does not maximize a window of
+// fixed size.
 class StripMover : public QObject
 {
 public:
@@ -91,6 +92,7 @@ protected:
     }
 };
 
+// Only DTK's strip is left as the title bar: it gets the title, a minimize and a close button.
 void frameByStrip(DMainWindow &window)
 {
     window.setWindowFlag(Qt::FramelessWindowHint);
@@ -155,6 +157,8 @@ private:
             return;
         const int wanted
             = widget.fontMetrics().horizontalAdvance(widget.windowTitle()) + decorationRoom;
+        if (widget.minimumSize() != widget.maximumSize() && widget.minimumWidth() >= wanted)
+            return; // adapted already, maximized perhaps
         const QSize size(qMax(widget.width(), wanted), widget.height());
         widget.setMinimumSize(size);
         widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
