@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/platformchoice.h"
 #include "app/secondstart.h"
 #include "app/startup.h"
 #include "window/mainwindow.h"
@@ -12,14 +13,8 @@ DWIDGET_USE_NAMESPACE
 
 int main(int argc, char *argv[])
 {
-    // The DTK platform plugin would override a platform chosen on purpose (offscreen, a test's
-    // xcb).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        DApplication::loadDXcbPlugin();
-        QT_WARNING_POP
-    }
+    if (!PlatformChoice::prepare())
+        return 1;
     // Only honoured before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screenfit.h"
 
+#include "app/nativewayland.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -29,7 +31,7 @@ public:
 
     void fit()
     {
-        const QRect available = window.screen()->availableGeometry();
+        const QRect available = NativeWayland::availableGeometry(window.screen());
         const QMargins margins
             = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
         const QSize frameExtra(margins.left() + margins.right(), margins.top() + margins.bottom());

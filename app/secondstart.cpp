@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/secondstart.h"
 
+#include "app/nativewayland.h"
+
 #include <DApplication>
 
 #include <QWidget>
@@ -14,7 +16,9 @@ void showWindowOnEachStart(DApplication &app, QWidget &window)
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window.show();
         window.raise();
-        window.activateWindow();
+        // Qt's Wayland platform cannot ask for the focus and only warns; the compositor decides.
+        if (!NativeWayland::active())
+            window.activateWindow();
     });
 }
 } // namespace SecondStart

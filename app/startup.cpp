@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "app/nativewayland.h"
 #include "app/screenfit.h"
 #include "app/settings.h"
 #include "app/theme.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLayout>
 #include <QPixmap>
 
 DWIDGET_USE_NAMESPACE
@@ -51,9 +53,18 @@ void describeApplication(DApplication &app)
 
 void presentWindow(QWidget &window)
 {
+    NativeWayland::prepare(window);
+    // A tiling window manager floats a window whose size is fixed when it maps, and tiles the rest.
+    // Before the window is shown its layouts still hold the sizes they had before their contents
+    // were set.
+    window.ensurePolished();
+    const QList<QLayout *> layouts = window.findChildren<QLayout *>();
+    for (QLayout *layout : layouts)
+        layout->invalidate();
+    const QSize size = window.sizeHint();
+    window.setMinimumSize(size);
+    window.setMaximumSize(size);
     window.show();
-    window.setMinimumSize(window.sizeHint());
-    window.setMaximumSize(window.sizeHint());
     moveToCenter(&window);
     ScreenFit::fitToScreen(window);
 }

@@ -2,21 +2,27 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Veltrand need on Debian 12, and nothing when all of it
 # is there already. DTK comes without its Recommends: the dxcb platform plugin they pull in turns a
-# failed X connection into a crash.
+# failed X connection into a crash (the desktop tests unpack it privately instead).
+#   --desktops   also Mutter, for the desktop tests under GNOME's compositor (about 50 MB more)
 #   --sanitize   also the runtimes of GCC's AddressSanitizer and UBSan (scripts/test.sh --sanitize)
 #   --fuzz       also clang with libFuzzer and llvm-symbolizer (scripts/fuzz.sh)
 #   --ci         also clang-format, shellcheck and git (scripts/check-style.sh)
 set -euo pipefail
 
 packages=(
-    # build; the X DAMAGE client library for the benchmark's window watcher
-    g++ make cmake pkg-config qtbase5-dev libdtkwidget-dev libdtkcore-dev libxcb-damage0-dev
+    # build; the X client library (whether a display answers) and its DAMAGE extension for the
+    # benchmark's window watcher
+    g++ make cmake pkg-config qtbase5-dev libdtkwidget-dev libdtkcore-dev libxcb1-dev
+    libxcb-damage0-dev
     # run: Chinese text, the programs the tool drives, a session bus for its notification
     fonts-wqy-microhei iputils-ping network-manager dbus dbus-daemon
     # tests: virtual X server, namespaces, a small HTTP server
     xvfb iproute2 util-linux mount python3
     # tests: a real window manager that frames the window and leaves room for a panel
     openbox
+    # tests: Wayland compositors nested in the virtual X server, with XWayland, and Qt's Wayland
+    # platform (the other tests run on Xvfb without a Wayland display)
+    weston sway xwayland qtwayland5
     # the Debian package (scripts/package.sh) and its checks: dpkg-shlibdeps, the desktop file
     # and AppStream validators, lintian, a window finder (fakeroot: dpkg as a user)
     dpkg-dev file fakeroot desktop-file-utils appstream lintian x11-utils
@@ -25,11 +31,12 @@ packages=(
 )
 for mode in "$@"; do
     case $mode in
+        --desktops) packages+=(mutter) ;;
         --sanitize) packages+=(libasan8 libubsan1) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
         --ci) packages+=(clang-format shellcheck git) ;;
         *)
-            echo "usage: $0 [--sanitize] [--fuzz] [--ci]" >&2
+            echo "usage: $0 [--desktops] [--sanitize] [--fuzz] [--ci]" >&2
             exit 2
             ;;
     esac

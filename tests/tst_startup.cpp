@@ -23,6 +23,8 @@ private slots:
     void secondStartShowsWindow();
     void applicationDescription();
     void windowIsFixedAndCentred();
+    void withoutDisplay_data();
+    void withoutDisplay();
 };
 
 namespace {
@@ -213,6 +215,39 @@ void TestStartup::windowIsFixedAndCentred()
     const QPoint offset = window.frameGeometry().center() - screen.center();
     QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
              qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestStartup::withoutDisplay_data()
+{
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("wayland");
+    QTest::newRow("none at all") << QString() << QString();
+    QTest::newRow("an X display that does not answer") << QStringLiteral(":9973") << QString();
+    QTest::newRow("a Wayland display that does not answer")
+        << QString() << QStringLiteral("/nonexistent/wayland-9");
+}
+
+// A terminal without a desktop: a plain message and an exit code, not a crash.
+void TestStartup::withoutDisplay()
+{
+    QFETCH(QString, x);
+    QFETCH(QString, wayland);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!x.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), x);
+    if (!wayland.isEmpty())
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    QVERIFY(program.waitForFinished(10000));
+    const QByteArray said = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(said.contains("needs a graphical desktop"), said.constData());
 }
 
 VELTRAND_TEST_MAIN(TestStartup)

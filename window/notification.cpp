@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "app/nativewayland.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
@@ -53,5 +55,7 @@ void MainWindow::slotActionInvoked(uint id, QString action)
         return;
     showNormal();
     raise();
-    activateWindow();
+    // Qt's Wayland platform cannot ask for the focus and only warns; the compositor decides there.
+    if (!NativeWayland::active())
+        activateWindow();
 }
