@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/messageboxspeech.h"
 #include "app/startup.h"
 #include "window/mainwindow.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     Startup::describeApplication(app);
+    MessageBoxSpeech::install(app);
 
     MainWindow window;
     Startup::presentWindow(window);
