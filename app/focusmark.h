@@ -11,6 +11,8 @@
 // assistive tools leave those out of the tree: the mark is no control of its own.
 class FocusMark : public QFocusFrame
 {
+    Q_OBJECT
+
 public:
     // Marks `control` for as long as it lives; the mark is its child.
     static void attach(QWidget *control);

@@ -2,6 +2,7 @@
 #include "window/mainwindow.h"
 
 #include "app/focusmark.h"
+#include "app/readablelinks.h"
 #include "list/multilistview.h"
 #include "window/mainwindowform.h"
 
@@ -91,8 +92,8 @@ void speakCurrentEntry(QComboBox *box)
 }
 } // namespace
 
-// What a screen reader says for the controls that show no text of their own, and the keyboard's
-// way into the result list.
+// What a screen reader says for the controls that show no text of their own, the keyboard's way
+// into the result list and the marks of its focus, and links that stay readable in the dark theme.
 void MainWindow::initAccessibility()
 {
     renameDtkParts(this);
@@ -108,6 +109,7 @@ void MainWindow::initAccessibility()
         "客户端电脑向DNS服务器发送域名，DNS服务器返回IP地址，电脑再按IP地址向网站服务器请求网页，"
         "网站服务器返回网页内容"));
     ui->progressBar->setAccessibleName(tr("测试进度"));
+    ReadableLinks::keep(ui->label_intro);
     ui->label_ip->setBuddy(ui->comboBox_hw);
     speakCurrentEntry(ui->comboBox_hw);
 
