@@ -76,7 +76,7 @@ void TestFocusMark::untouchedUntilTheKeyboardMoves()
                               static_cast<QWidget *>(probe->ui()->update_DNS_List) }) {
         control->setFocus(Qt::MouseFocusReason);
         QVERIFY(control->hasFocus());
-        QCOMPARE(window->grab().toImage(), before);
+        QVERIFY2(window->grab().toImage() == before, qPrintable(nameOf(control)));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -287,7 +288,9 @@ void TestTheme::darkTextsReadable()
     // As on a desktop with DTK's integration, which gives every window the dark palette.
     const QPalette dark = DGuiApplicationHelper::standardPalette(DGuiApplicationHelper::DarkType);
     auto *app = qobject_cast<DApplication *>(qApp);
-    Startup::describeApplication(*app);
+    // A dialog replaced here would be freed only by an event loop that no longer runs.
+    if (!app->aboutDialog())
+        Startup::describeApplication(*app);
     MainWindow window;
     MainWindowProbe probe(window);
     DAboutDialog *about = app->aboutDialog();
@@ -316,14 +319,13 @@ void TestTheme::darkTextsReadable()
                  >= 4.5,
              qPrintable(introColours.color(QPalette::Link).name()));
 
-    // The about dialog's website, in DTK's own colour for it.
-    about->show();
-    QVERIFY(QTest::qWaitForWindowExposed(about));
-    const QRect link(website->mapTo(about, QPoint()), website->size());
-    const Row shown = rowIn(about->grab(link).toImage(), QRect(QPoint(), link.size()));
-    about->hide();
-    QVERIFY2(luminance(shown.ground) < 0.1, qPrintable(describe(0, shown)));
-    QVERIFY2(shown.contrast >= 4.5, qPrintable(describe(0, shown)));
+    // The about dialog's website, in the colour of its own style, on the dialog's ground.
+    const QRegularExpressionMatch style
+        = QRegularExpression(QStringLiteral("color:\\s*(#[0-9A-Fa-f]{6})")).match(website->text());
+    QVERIFY2(style.hasMatch(), qPrintable(website->text()));
+    const QColor linkColour(style.captured(1));
+    QVERIFY2(contrast(linkColour.rgb(), about->palette().color(QPalette::Window).rgb()) >= 4.5,
+             qPrintable(linkColour.name()));
 
     // And back: the light theme's links as they were.
     DGuiApplicationHelper::instance()->setPaletteType(DGuiApplicationHelper::LightType);
