@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "app/dtkparts.h"
 #include "app/readablelinks.h"
 #include "app/screenfit.h"
 #include "app/settings.h"
@@ -39,8 +40,9 @@ void describeApplication(DApplication &app)
     about->setProductName(app.applicationName());
     about->setVersion(app.applicationVersion());
     about->setDescription(description);
-    // DTK draws the website in a fixed dark blue.
+    // DTK draws the website in a fixed dark blue, and names the dialog's parts after their classes.
     ReadableLinks::keepAll(about);
+    DtkParts::makeReadable(about);
     app.setAboutDialog(about);
 }
 

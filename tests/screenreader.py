@@ -120,11 +120,12 @@ def check_names():
     frames = [node.name for node in app if node is not None]
     if "Ostrovel" not in frames:
         fail("no window named by its title; windows: %s" % frames)
-    buttons = sorted(node.name for node in descendants(app)
-                     if node.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                     and node.name in ("主菜单", "最小化", "最大化", "退出全屏", "关闭"))
-    if buttons != sorted(["主菜单", "最小化", "最大化", "退出全屏", "关闭"]):
-        fail("title bar buttons named %s" % buttons)
+    # With DTK's integration the about dialog's title bar is in the tree as well.
+    buttons = {node.name for node in descendants(app)
+               if node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+               and node.name in ("主菜单", "最小化", "最大化", "退出全屏", "关闭")}
+    if buttons != {"主菜单", "最小化", "最大化", "退出全屏", "关闭"}:
+        fail("title bar buttons named %s" % sorted(buttons))
 
 
 wait_for("the program on the accessibility bus", application)

@@ -2,6 +2,7 @@
 // What assistive tools read of the window: the result list row by row as the keyboard reaches it,
 // the end of a run, the interface box, every message box, and the controls that show no text of
 // their own.
+#include "app/startup.h"
 #include "fakeprograms.h"
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"
@@ -9,6 +10,7 @@
 #include "testmain.h"
 #include "testruns.h"
 
+#include <DAboutDialog>
 #include <DTitlebar>
 
 #include <QAbstractItemView>
@@ -427,6 +429,11 @@ void TestAccessibility::controlsHaveNames()
     QCOMPARE(nameOf(&window), QStringLiteral("Ostrovel"));
     const QRegularExpression className(QStringLiteral("^([DQ][A-Z][a-z]+|MainWindow)"));
     for (QWidget *widget : window.findChildren<QWidget *>())
+        QVERIFY2(!className.match(nameOf(widget)).hasMatch(), qPrintable(nameOf(widget)));
+    // Nor any part of the about dialog, which has a title bar of its own.
+    auto *app = qobject_cast<DApplication *>(qApp);
+    Startup::describeApplication(*app);
+    for (QWidget *widget : app->aboutDialog()->findChildren<QWidget *>())
         QVERIFY2(!className.match(nameOf(widget)).hasMatch(), qPrintable(nameOf(widget)));
     const QMap<QString, QString> buttons { { "DTitlebarDWindowOptionButton", "主菜单" },
                                            { "DTitlebarDWindowMinButton", "最小化" },

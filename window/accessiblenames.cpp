@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "app/dtkparts.h"
 #include "app/focusmark.h"
 #include "app/readablelinks.h"
 #include "list/multilistview.h"
@@ -19,45 +20,6 @@
 #include <QTimer>
 
 namespace {
-// DTK names its title bar's parts after their classes ("DTitlebarDWindowCloseButton"), and a
-// screen reader speaks those names as they stand. The buttons get names a person understands; the
-// other parts lose theirs, so that a reader falls back to their texts, or says nothing of them.
-const struct
-{
-    const char *dtkName;
-    const char *spoken;
-} titlebarButtons[] = {
-    { "DTitlebarDWindowOptionButton", QT_TRANSLATE_NOOP("MainWindow", "主菜单") },
-    { "DTitlebarDWindowMinButton", QT_TRANSLATE_NOOP("MainWindow", "最小化") },
-    { "DTitlebarDWindowMaxButton", QT_TRANSLATE_NOOP("MainWindow", "最大化") },
-    { "DTitlebarDWindowQuitFullscreenButton", QT_TRANSLATE_NOOP("MainWindow", "退出全屏") },
-    { "DTitlebarDWindowCloseButton", QT_TRANSLATE_NOOP("MainWindow", "关闭") },
-};
-
-bool isDtkPartName(const QString &name)
-{
-    return name.startsWith(QLatin1String("DTitlebar"))
-        || name.startsWith(QLatin1String("DMainWindow"));
-}
-
-void renameDtkParts(QWidget *window)
-{
-    window->setAccessibleName(QString()); // the title speaks for the window
-    const QList<QWidget *> parts = window->findChildren<QWidget *>();
-    for (QWidget *part : parts) {
-        const QString name = part->accessibleName();
-        if (!isDtkPartName(name))
-            continue;
-        part->setAccessibleName(QString());
-        for (const auto &button : titlebarButtons) {
-            if (name == QLatin1String(button.dtkName)) {
-                part->setAccessibleName(QCoreApplication::translate("MainWindow", button.spoken));
-                FocusMark::attach(part);
-            }
-        }
-    }
-}
-
 // A menu opened by a click shows no entry as current, and a screen reader says nothing of it;
 // opened from the keyboard, it starts on its first entry, which is spoken.
 void startMenuOnFirstEntry(QMenu *menu, const QPointer<QWidget> &button)
@@ -96,7 +58,7 @@ void speakCurrentEntry(QComboBox *box)
 // into the result list and the marks of its focus, and links that stay readable in the dark theme.
 void MainWindow::initAccessibility()
 {
-    renameDtkParts(this);
+    DtkParts::makeReadable(this);
     // The title bar passes the focus on to its first button at once, and a screen reader would
     // speak the title bar that had it for a moment instead of the button.
     titlebar()->setFocusPolicy(Qt::NoFocus);
