@@ -5,8 +5,8 @@
 
 #include <DGuiApplicationHelper>
 
-#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -45,36 +45,49 @@ bool ReadableLinks::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+QString ReadableLinks::readableText(const QString &text, const QColor &link, const QColor &ground)
+{
+    // Each anchor's opening tag, its colour if its style gives one.
+    static const QRegularExpression anchor(QStringLiteral("<a\\b[^>]*>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression colour(QStringLiteral("color:\\s*(#[0-9A-Fa-f]{6})"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString readable;
+    int from = 0;
+    QRegularExpressionMatchIterator anchors = anchor.globalMatch(text);
+    while (anchors.hasNext()) {
+        const QRegularExpressionMatch tag = anchors.next();
+        QString opening = tag.captured(0);
+        const QRegularExpressionMatch own = colour.match(opening);
+        if (own.hasMatch()) {
+            opening.replace(own.capturedStart(), own.capturedLength(),
+                            QStringLiteral("color: ")
+                                + Theme::readableOn(QColor(own.captured(1)), ground).name());
+        } else {
+            opening.insert(
+                2,
+                QStringLiteral(" style=\"color: %1\"").arg(Theme::readableOn(link, ground).name()));
+        }
+        readable += text.midRef(from, tag.capturedStart() - from) + opening;
+        from = tag.capturedEnd();
+    }
+    return readable + text.midRef(from);
+}
+
 void ReadableLinks::follow()
 {
     if (following)
         return;
     following = true;
-    const bool dark = Theme::isDark();
-    // What the label would show without this keeper: its parent's colours, over the window's
-    // ground (the label and its parents are see-through).
-    const QWidget *parent = label->parentWidget();
-    const QPalette inherited = parent ? parent->palette() : QApplication::palette(label);
-    const QColor ground = label->window()->palette().color(QPalette::Window);
-
-    const QColor link = inherited.color(QPalette::Link);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::Link, dark ? Theme::readableOn(link, ground) : link);
-    if (colours.color(QPalette::Link) != label->palette().color(QPalette::Link))
-        label->setPalette(colours);
-
     // A text its owner has set since is the owner's.
     if (label->text() != shownText)
         ownText = label->text();
     QString text = ownText;
-    if (dark) {
-        static const QRegularExpression ownColour(QStringLiteral("color:\\s*(#[0-9A-Fa-f]{6})"));
-        QRegularExpressionMatchIterator it = ownColour.globalMatch(ownText);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            const QColor readable = Theme::readableOn(QColor(match.captured(1)), ground);
-            text.replace(match.captured(0), QStringLiteral("color: ") + readable.name());
-        }
+    if (Theme::isDark()) {
+        // Rich text takes the application's link colour when it is set, whatever the label's
+        // palette says; the window's ground shows through the label and its parents.
+        text = readableText(ownText, QGuiApplication::palette().color(QPalette::Link),
+                            label->window()->palette().color(QPalette::Window));
     }
     shownText = text;
     if (label->text() != text)

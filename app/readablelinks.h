@@ -2,6 +2,7 @@
 #ifndef READABLELINKS_H
 #define READABLELINKS_H
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -9,8 +10,8 @@ class QLabel;
 class QWidget;
 
 // Keeps the links of a label readable in the dark theme: the theme's link colour, and a colour a
-// link's own style gives it (the about dialog's), are lightened on the label's ground until they
-// reach 4.5:1. The light theme shows them as they are.
+// link's own style gives it (the about dialog's), are lightened on the window's ground until they
+// reach 4.5:1, written into each link's style. The light theme shows the text as its owner set it.
 class ReadableLinks : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     static void keep(QLabel *label);
     // For every label of `dialog` that shows a link now.
     static void keepAll(QWidget *dialog);
+    // `text` with each link in a colour of its own that reaches 4.5:1 on `ground`: its own
+    // colour, or else `link`, lightened or darkened where needed.
+    static QString readableText(const QString &text, const QColor &link, const QColor &ground);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

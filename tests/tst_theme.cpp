@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The light and the dark theme: the rows' colours, the contrast of every text, and the icon on
 // both.
+#include "app/readablelinks.h"
 #include "app/startup.h"
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -33,6 +35,8 @@ private slots:
     void iconsStayVisible();
     void iconReadsOnLightAndDarkPanels_data();
     void iconReadsOnLightAndDarkPanels();
+    void readableLinks_data();
+    void readableLinks();
     void darkTextsReadable();
 };
 
@@ -283,6 +287,40 @@ void TestTheme::iconReadsOnLightAndDarkPanels()
     }
 }
 
+void TestTheme::readableLinks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<QString>("readable");
+    // The application's link colour here: #0082fa, 4.1:1 on #252525.
+    QTest::newRow("in the link colour")
+        << "by <a href=\"x\">Dns icon</a> ok"
+        << "#252525"
+        << "by <a style=\"color: #1a8ffb\" href=\"x\">Dns icon</a> ok";
+    QTest::newRow("in its own colour")
+        << "<a href='x' style='font-size:13px; color: #004EE5;'>site</a>"
+        << "#252525"
+        << "<a href='x' style='font-size:13px; color: #598cee;'>site</a>";
+    QTest::newRow("two")
+        << "<a href=a>1</a>, <A href=b>2</A>"
+        << "#252525"
+        << "<a style=\"color: #1a8ffb\" href=a>1</a>, <A style=\"color: #1a8ffb\" href=b>2</A>";
+    QTest::newRow("readable already") << "<a href='x' style='color: #004EE5'>site</a>"
+                                      << "#f8f8f8"
+                                      << "<a href='x' style='color: #004ee5'>site</a>";
+    QTest::newRow("no link") << "<b>abbr</b> <address>x</address>"
+                             << "#252525"
+                             << "<b>abbr</b> <address>x</address>";
+}
+
+void TestTheme::readableLinks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ground);
+    QFETCH(QString, readable);
+    QCOMPARE(ReadableLinks::readableText(text, QColor("#0082fa"), QColor(ground)), readable);
+}
+
 void TestTheme::darkTextsReadable()
 {
     // As on a desktop with DTK's integration, which gives every window the dark palette.
@@ -298,7 +336,7 @@ void TestTheme::darkTextsReadable()
     QVERIFY(website);
     const QString lightWebsite = website->text();
     QLabel *intro = probe.ui()->label_intro;
-    const QColor lightLink = intro->palette().color(QPalette::Link);
+    const QString lightIntro = intro->text();
     DGuiApplicationHelper::instance()->setPaletteType(DGuiApplicationHelper::DarkType);
     window.setPalette(dark);
     about->setPalette(dark);
@@ -312,26 +350,34 @@ void TestTheme::darkTextsReadable()
     QVERIFY2(luminance(titles.ground) < 0.1, qPrintable(describe(0, titles)));
     QVERIFY2(titles.contrast >= 4.5, qPrintable(describe(0, titles)));
 
-    // The intro text's link, in the theme's link colour.
-    const QPalette introColours = intro->palette();
-    QVERIFY2(contrast(introColours.color(QPalette::Link).rgb(),
-                      introColours.color(QPalette::Window).rgb())
-                 >= 4.5,
-             qPrintable(introColours.color(QPalette::Link).name()));
-
-    // The about dialog's website, in the colour of its own style, on the dialog's ground.
-    const QRegularExpressionMatch style
-        = QRegularExpression(QStringLiteral("color:\\s*(#[0-9A-Fa-f]{6})")).match(website->text());
-    QVERIFY2(style.hasMatch(), qPrintable(website->text()));
-    const QColor linkColour(style.captured(1));
-    QVERIFY2(contrast(linkColour.rgb(), about->palette().color(QPalette::Window).rgb()) >= 4.5,
-             qPrintable(linkColour.name()));
+    // The intro text's link and the about dialog's website: rich text draws each link in the
+    // colour its style gives, or else in the application's link colour.
+    const auto linkColours = [](const QString &text) {
+        QList<QColor> colours;
+        const QRegularExpression anchor(QStringLiteral("<a\\b[^>]*>"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression colour(QStringLiteral("color:\\s*(#[0-9A-Fa-f]{6})"));
+        QRegularExpressionMatchIterator it = anchor.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch own = colour.match(it.next().captured(0));
+            colours << (own.hasMatch() ? QColor(own.captured(1))
+                                       : QGuiApplication::palette().color(QPalette::Link));
+        }
+        return colours;
+    };
+    for (QLabel *label : { intro, website }) {
+        const QList<QColor> colours = linkColours(label->text());
+        QCOMPARE(colours.size(), 1);
+        const QColor ground = label->window()->palette().color(QPalette::Window);
+        QVERIFY2(contrast(colours.first().rgb(), ground.rgb()) >= 4.5,
+                 qPrintable(colours.first().name() + QStringLiteral(" on ") + ground.name()));
+    }
 
     // And back: the light theme's links as they were.
     DGuiApplicationHelper::instance()->setPaletteType(DGuiApplicationHelper::LightType);
     window.setPalette(QPalette());
     about->setPalette(QPalette());
-    QCOMPARE(intro->palette().color(QPalette::Link), lightLink);
+    QCOMPARE(intro->text(), lightIntro);
     QCOMPARE(website->text(), lightWebsite);
 }
 
