@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/messageboxspeech.h"
 #include "app/platformchoice.h"
 #include "app/secondstart.h"
 #include "app/startup.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     Startup::describeApplication(app);
+    MessageBoxSpeech::install(app);
 
     MainWindow window;
     SecondStart::showWindowOnEachStart(app, window);

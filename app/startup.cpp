@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "app/dtkparts.h"
 #include "app/nativewayland.h"
+#include "app/readablelinks.h"
 #include "app/screenfit.h"
 #include "app/settings.h"
-#include "app/theme.h"
 
 #include <DAboutDialog>
 #include <DApplication>
-#include <DGuiApplicationHelper>
 #include <DWidgetUtil>
 
 #include <QCoreApplication>
@@ -17,7 +17,6 @@
 #include <QPixmap>
 
 DWIDGET_USE_NAMESPACE
-DGUI_USE_NAMESPACE
 
 namespace Startup {
 void describeApplication(DApplication &app)
@@ -38,16 +37,14 @@ void describeApplication(DApplication &app)
     auto *about = new DAboutDialog();
     about->setWebsiteLink(website);
     about->setWebsiteName(website);
-    const auto showLogo = [about, logo] {
-        about->setCompanyLogo(Theme::iconFor(logo));
-        about->setProductIcon(QIcon(Theme::iconFor(logo)));
-    };
-    showLogo();
-    QObject::connect(DGuiApplicationHelper::instance(), &DGuiApplicationHelper::themeTypeChanged,
-                     about, showLogo);
+    about->setCompanyLogo(logo);
+    about->setProductIcon(QIcon(logo));
     about->setProductName(app.applicationName());
     about->setVersion(app.applicationVersion());
     about->setDescription(description);
+    // DTK draws the website in a fixed dark blue, and names the dialog's parts after their classes.
+    ReadableLinks::keepAll(about);
+    DtkParts::makeReadable(about);
     app.setAboutDialog(about);
 }
 

@@ -3,8 +3,6 @@
 
 #include <DGuiApplicationHelper>
 
-#include <QPainter>
-
 #include <cmath>
 
 DGUI_USE_NAMESPACE
@@ -61,19 +59,5 @@ QColor readableOn(const QColor &colour, const QColor &ground)
             return candidate;
     }
     return extreme;
-}
-
-QPixmap iconFor(const QPixmap &outline)
-{
-    if (!isDark() || outline.isNull())
-        return outline;
-    QPixmap light(outline.size());
-    light.setDevicePixelRatio(outline.devicePixelRatio());
-    light.fill(Qt::transparent);
-    QPainter painter(&light);
-    painter.drawPixmap(0, 0, outline);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(light.rect(), palette().color(QPalette::WindowText));
-    return light;
 }
 } // namespace Theme

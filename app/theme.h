@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QPalette>
-#include <QPixmap>
 
 // The light or dark theme the desktop asks for, and colours that stay readable in it.
 namespace Theme {
@@ -19,9 +18,6 @@ QColor mixed(const QColor &from, const QColor &to, double share);
 // The colour itself where it reaches 4.5:1 on the ground, else the nearest mix of it with white
 // or black (the one that contrasts more with the ground) that does.
 QColor readableOn(const QColor &colour, const QColor &ground);
-// The program's icon, a black outline, as it shows in the current theme: drawn light on the
-// dark theme, as it is on the light one.
-QPixmap iconFor(const QPixmap &outline);
 } // namespace Theme
 
 #endif // THEME_H

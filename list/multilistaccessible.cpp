@@ -3,15 +3,9 @@
 
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
+#include "window/spokentext.h"
 
 #include <QCoreApplication>
-
-namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-} // namespace
 
 MultiListAccessible::MultiListAccessible(MultiListView *view)
     : QAccessibleWidget(view, QAccessible::List)
@@ -56,7 +50,7 @@ void MultiListAccessible::dropRowsFrom(int count)
 QString MultiListAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-        return tr("DNS服务器测试结果");
+        return QCoreApplication::translate("MainWindow", "DNS服务器测试结果");
     return QAccessibleWidget::text(t);
 }
 
@@ -94,6 +88,13 @@ QAccessibleInterface *MultiListAccessible::childAt(int x, int y) const
     return nullptr;
 }
 
+QAccessibleInterface *MultiListAccessible::focusChild() const
+{
+    if (!view()->hasFocus())
+        return nullptr;
+    return child(view()->currentRow());
+}
+
 MultiListRowAccessible::MultiListRowAccessible(MultiListView *view, int row)
     : view(view)
     , position(row)
@@ -127,15 +128,11 @@ QString MultiListRowAccessible::text(QAccessible::Text t) const
     const MultiListItem *row = item();
     if (!row)
         return QString();
-    switch (t) {
-    case QAccessible::Name:
-        return row->dnsAddress;
-    case QAccessible::Description:
-        // Only the chosen server's row is drawn in a colour of its own.
-        return row->useColor ? tr("%1，最佳服务器").arg(row->resultText) : row->resultText;
-    default:
-        return QString();
-    }
+    // A screen reader speaks the name of a row it reaches, and its description too when it is
+    // reached by the arrow keys: everything is in the name, said once.
+    if (t == QAccessible::Name)
+        return SpokenText::row(row->dnsAddress, row->resultText, row->useColor);
+    return QString();
 }
 
 QRect MultiListRowAccessible::rect() const
@@ -159,6 +156,8 @@ QAccessible::State MultiListRowAccessible::state() const
     }
     state.selectable = true;
     state.selected = view->getSelections().contains(const_cast<MultiListItem *>(row));
+    state.focusable = true;
+    state.focused = view->hasFocus() && view->currentRow() == position;
     state.invisible = !view->isVisible();
     state.offscreen = row->shownRect.isEmpty() || rect().isEmpty();
     return state;

@@ -9,8 +9,9 @@
 class MultiListItem;
 class MultiListView;
 
-// What assistive tools read of the result list: a list with one item per server, named by its
-// address and described by its summary; the description of the chosen server says so.
+// What assistive tools read of the result list: a list with one item per server, named by what a
+// screen reader speaks when the row is reached: its address, its summary in words and, on the
+// chosen server's row (the one drawn in a colour of its own), that it is the best.
 class MultiListAccessible : public QAccessibleWidget
 {
 public:
@@ -27,6 +28,7 @@ public:
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
     QAccessibleInterface *childAt(int x, int y) const override;
+    QAccessibleInterface *focusChild() const override;
 
 private:
     MultiListView *view() const;

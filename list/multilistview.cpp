@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/multilistview.h"
 
+#include "app/focusmark.h"
+#include "app/theme.h"
 #include "list/multilistaccessible.h"
 #include "list/multilistitem.h"
+#include "list/rowcolours.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QWheelEvent>
 
 namespace {
@@ -42,6 +46,7 @@ MultiListView::MultiListView(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     // It has no useful size hint of its own; a window frozen to its hint would clip the columns.
     setMinimumSize(2 * sideColumnWidth + stretchColumnMinimum, titleHeight + 5 * rowHeight);
+    FocusMark::attach(this);
 }
 
 MultiListView::~MultiListView()
@@ -68,7 +73,6 @@ void MultiListView::refreshItems(const QList<Dtk::Widget::DSimpleListItem *> &it
     for (int row = 0; row < items.size(); ++row) {
         if (row < before) {
             tellAssistiveTools(this, QAccessible::NameChanged, row);
-            tellAssistiveTools(this, QAccessible::DescriptionChanged, row);
         } else {
             tellAssistiveTools(this, QAccessible::ObjectCreated, row);
         }
@@ -79,7 +83,7 @@ void MultiListView::rowChanged(int row)
 {
     repaint();
     if (QAccessible::isActive())
-        tellAssistiveTools(this, QAccessible::DescriptionChanged, row);
+        tellAssistiveTools(this, QAccessible::NameChanged, row);
 }
 
 void MultiListView::scrollToRow(int row)
@@ -97,6 +101,49 @@ void MultiListView::scrollToRow(int row)
     wheelEvent(&wheel);
 }
 
+int MultiListView::currentRow()
+{
+    const QList<Dtk::Widget::DSimpleListItem *> selected = getSelections();
+    return selected.isEmpty() ? -1 : shownRows.indexOf(selected.constLast());
+}
+
+void MultiListView::tellCurrentRow()
+{
+    const int row = currentRow();
+    if (row >= 0 && QAccessible::isActive())
+        tellAssistiveTools(this, QAccessible::Focus, row);
+}
+
+void MultiListView::focusInEvent(QFocusEvent *event)
+{
+    DSimpleListView::focusInEvent(event);
+    // Qt tells of the list itself once this returns; the row comes after it, or the list's own
+    // news would be the last word.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                tellCurrentRow();
+        },
+        Qt::QueuedConnection);
+}
+
+void MultiListView::keyPressEvent(QKeyEvent *event)
+{
+    const int before = currentRow();
+    DSimpleListView::keyPressEvent(event);
+    if (currentRow() != before)
+        tellCurrentRow();
+}
+
+void MultiListView::mousePressEvent(QMouseEvent *event)
+{
+    const int before = currentRow();
+    DSimpleListView::mousePressEvent(event);
+    if (currentRow() != before)
+        tellCurrentRow();
+}
+
 void MultiListView::paintEvent(QPaintEvent *event)
 {
     // Every row drawn records where; the others are out of view.
@@ -104,5 +151,19 @@ void MultiListView::paintEvent(QPaintEvent *event)
         if (auto *item = qobject_cast<MultiListItem *>(row))
             item->shownRect = QRect();
     }
+    // The base view draws its column titles in a fixed black, over the window's ground that shows
+    // through it almost unchanged: dark in the dark theme.
+    const QColor ground = Theme::mixed(palette().color(QPalette::Window), Qt::white, 0.05);
+    const QColor title = Theme::isDark() ? palette().color(QPalette::WindowText) : Qt::black;
+    titleColor = Theme::readableOn(title, ground).name();
     DSimpleListView::paintEvent(event);
+
+    // The row the keyboard is on, while the keyboard is in the list.
+    const int row = currentRow();
+    auto *item = qobject_cast<MultiListItem *>(shownRows.value(row));
+    if (!item || item->shownRect.isEmpty() || !FocusMark::shownOn(this))
+        return;
+    QPainter painter(this);
+    painter.setPen(rowColours(row, true).text);
+    painter.drawRect(item->shownRect.adjusted(3, 3, -4, -4));
 }

@@ -24,11 +24,19 @@ public:
     void rowChanged(int row);
     // Scrolls so that `row` is in view, in the middle where the list is long enough.
     void scrollToRow(int row);
+    // The row the keyboard is on, the one selected last; -1 when none is selected.
+    int currentRow();
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Screen readers speak a row when it gets the focus; the base view tells them nothing.
+    void tellCurrentRow();
+
     QList<Dtk::Widget::DSimpleListItem *> shownRows;
 };
 

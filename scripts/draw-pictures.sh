@@ -1,29 +1,37 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's pictures and overwrites them in resource/:
-#   icon/hicolor/scalable/apps/veltrand.svg   globe outline with "DNS" across it, transparent ground
+#   icon/hicolor/scalable/apps/veltrand.svg   a blue globe with "DNS" across it in white, on a
+#                                              transparent ground: it reads on light and dark panels
 #   icon/hicolor/*/apps/veltrand.png           that icon at the sizes the icon theme expects
 #   icon/veltrand.png                          the icon at 50x50 (8-bit RGBA), used by the window
 #   image/DNS_exp.jpg                          1234x529 diagram of how a name is resolved (baseline JFIF)
 # The pictures are ours, under the licence of the program (GPL-3.0-or-later, see COPYING).
-# Needs the Debian packages imagemagick, librsvg2-bin and fonts-wqy-microhei.
+#   draw-pictures.sh          all of them; needs imagemagick, librsvg2-bin and fonts-wqy-microhei
+#   draw-pictures.sh icon     the icon only; needs librsvg2-bin
 set -euo pipefail
 
-# The real ImageMagick, never a convert that happens to come first on PATH.
-IM=/usr/bin/convert-im6.q16
-[ -x "$IM" ] || IM=/usr/bin/convert
-FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+what=${1:-all}
+case $what in
+    all | icon) ;;
+    *)
+        echo "usage: $0 [icon]" >&2
+        exit 2
+        ;;
+esac
 command -v rsvg-convert >/dev/null || { echo "rsvg-convert missing (librsvg2-bin)" >&2; exit 1; }
-[ -r "$FONT" ] || { echo "$FONT missing (fonts-wqy-microhei)" >&2; exit 1; }
 
 RES=$(cd "$(dirname "${BASH_SOURCE[0]}")/../resource" && pwd)
 ICON=$RES/icon
 mkdir -p "$ICON/hicolor/scalable/apps" "$RES/image"
 
 # --- Icon -----------------------------------------------------------------
-# The letters are paths, not text, so the icon does not depend on installed fonts.
-# The globe's lines are clipped away behind the letters to keep them legible, and
-# the strokes sit on a 4-unit grid so the 16 px icon stays crisp.
+# A filled disc, as desktop icons are, in a blue that stands out from a white panel and from a
+# dark one by more than 3:1 (4.5:1 on white, 3.1:1 on #2b2b2b, 4.7:1 on black), with the globe's
+# outline and the letters in white on it (4.5:1). The letters are paths, not text, so the icon does
+# not depend on installed fonts. The globe stays clear of the disc's edge, so that the disc's
+# round shape shows whole on a white panel, and its lines are clipped away behind the letters to
+# keep them legible.
 SVG=$ICON/hicolor/scalable/apps/veltrand.svg
 cat >"$SVG" <<'EOF'
 <svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
@@ -33,13 +41,15 @@ cat >"$SVG" <<'EOF'
       <rect x="0" y="48" width="64" height="16"/>
     </clipPath>
   </defs>
-  <g clip-path="url(#caps)" fill="none" stroke="#000" stroke-width="4">
-    <circle cx="32" cy="32" r="30"/>
-    <ellipse cx="32" cy="32" rx="12" ry="30"/>
-    <line x1="11" y1="10" x2="53" y2="10"/>
-    <line x1="11" y1="54" x2="53" y2="54"/>
+  <circle cx="32" cy="32" r="31" fill="#1a73e8"/>
+  <g id="lines" clip-path="url(#caps)" fill="none" stroke="#fff" stroke-width="3">
+    <circle cx="32" cy="32" r="24"/>
+    <ellipse cx="32" cy="32" rx="10" ry="24"/>
+    <line x1="16" y1="14" x2="48" y2="14"/>
+    <line x1="16" y1="50" x2="48" y2="50"/>
   </g>
-  <g fill="none" stroke="#000" stroke-width="4" stroke-linejoin="round" stroke-linecap="round">
+  <g fill="none" stroke="#fff" stroke-width="4" stroke-linejoin="round" stroke-linecap="round"
+     transform="translate(32 32) scale(0.8) translate(-32 -32)">
     <path d="M6 22H11A7 10 0 0 1 11 42H6Z"/>
     <path d="M26 42V22L38 42V22"/>
     <path d="M58 26C57 23.5 55 22 52 22C48.5 22 46 24 46 27C46 30.5 49 31.3 52 32C55 32.7 58 33.5 58 37C58 40 55.5 42 52 42C49 42 47 40.5 46 38"/>
@@ -47,12 +57,26 @@ cat >"$SVG" <<'EOF'
 </svg>
 EOF
 
-render() { rsvg-convert -f png -w "$1" -h "$1" -o "$2" "$SVG"; }
-render 50 "$ICON/veltrand.png"
+# At 16 px the globe's lines would run into the disc's edge and blur its shape: that size is the
+# disc and the letters alone.
+SMALL=$(mktemp --suffix=.svg)
+trap 'rm -f "$SMALL"' EXIT
+sed '/id="lines"/,/<\/g>/d' "$SVG" >"$SMALL"
+render() { rsvg-convert -f png -w "$1" -h "$1" -o "$2" "$3"; }
+render 50 "$ICON/veltrand.png" "$SVG"
 for s in 16 22 24 32 48 64 128 256; do
     mkdir -p "$ICON/hicolor/${s}x${s}/apps"
-    render "$s" "$ICON/hicolor/${s}x${s}/apps/veltrand.png"
+    source=$SVG
+    [ "$s" -gt 16 ] || source=$SMALL
+    render "$s" "$ICON/hicolor/${s}x${s}/apps/veltrand.png" "$source"
 done
+[ "$what" = icon ] && exit 0
+
+# The real ImageMagick, never a convert that happens to come first on PATH.
+IM=/usr/bin/convert-im6.q16
+[ -x "$IM" ] || IM=/usr/bin/convert
+FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+[ -r "$FONT" ] || { echo "$FONT missing (fonts-wqy-microhei)" >&2; exit 1; }
 
 # --- Diagram --------------------------------------------------------------
 W=1234 H=529

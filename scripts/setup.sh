@@ -28,6 +28,8 @@ packages=(
     dpkg-dev file fakeroot desktop-file-utils appstream lintian x11-utils
     # real X wheel events; the accessibility bus and the client library screen readers use
     xdotool at-spi2-core python3-pyatspi
+    # the screen reader Orca, whose test reads what it would say (no audio device needed)
+    orca
 )
 for mode in "$@"; do
     case $mode in

@@ -1,19 +1,13 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Starts the program on this session's display with the accessibility bus, a fake ping and a list
-# server on 127.0.0.1:8080, and lets tests/screenreader.py read and drive it through AT-SPI.
-# Run inside tests/with-session.sh, in a network namespace of its own.
+# Starts the program on this session's display with a fake ping and a list server on
+# 127.0.0.1:8080, and lets tests/screenreader.py read and drive it through AT-SPI. Run inside
+# tests/with-session.sh and tests/with-accessibility-bus.sh, in a network namespace of its own.
 #   screenreader.sh PROGRAM
 set -euo pipefail
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in /usr/libexec/at-spi-bus-launcher xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "screenreader: $tool is missing (scripts/setup.sh installs it)" >&2
-        exit 77
-    fi
-done
 if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     echo "screenreader: python3-pyatspi is missing (scripts/setup.sh installs it)" >&2
     exit 77
@@ -28,17 +22,6 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-pids+=($!)
-address=
-for _ in $(seq 50); do
-    address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress 2>/dev/null | tr -d ' ') && [ -n "$address" ] && break
-    sleep 0.1
-done
-[ -n "$address" ] || { echo "screenreader: no accessibility bus" >&2; exit 1; }
-xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
 
 # Built-in servers answer from this table, never from the network; 223.5.5.5 is the fastest and
 # 112.124.47.27 does not answer at all. Of the downloaded list, 127.0.0.27 is the fastest.
@@ -76,8 +59,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-PATH="$scratch/bin:$PATH" VELTRAND_LIST_HOST=127.0.0.1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    "$program" >"$scratch/program.log" 2>&1 &
+PATH="$scratch/bin:$PATH" VELTRAND_LIST_HOST=127.0.0.1 "$program" >"$scratch/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What assistive tools read of the window: the result list row by row, and the controls that show
-// no text of their own.
+// What assistive tools read of the window: the result list row by row as the keyboard reaches it,
+// the end of a run, the interface box, every message box, and the controls that show no text of
+// their own.
+#include "app/startup.h"
+#include "fakeprograms.h"
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"
+#include "messageboxanswerer.h"
 #include "testmain.h"
+#include "testruns.h"
 
+#include <DAboutDialog>
 #include <DTitlebar>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QDBusConnection>
@@ -18,6 +25,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 class TestAccessibility : public QObject
 {
@@ -30,6 +39,11 @@ private slots:
     void listReadsRows();
     void rowsFollowListUpdates();
     void rowPlacesFollowScrolling();
+    void keyboardReachesRows();
+    void runEndIsAnnounced_data();
+    void runEndIsAnnounced();
+    void interfaceBoxSpeaksEntry();
+    void messageBoxesCarryTheirText();
     void controlsHaveNames();
 };
 
@@ -54,12 +68,34 @@ struct Update
     }
 };
 
-QList<Update> updates;
+QList<Update> updates; // of the result list
+QList<std::pair<QPointer<QObject>, Update>> otherUpdates; // of everything else
 
 void recordUpdate(QAccessibleEvent *event)
 {
+    const Update update { event->type(), event->child() };
     if (dynamic_cast<MultiListView *>(event->object()))
-        updates << Update { event->type(), event->child() };
+        updates << update;
+    else
+        otherUpdates << std::make_pair(QPointer<QObject>(event->object()), update);
+}
+
+bool toldOf(QObject *object, const Update &update)
+{
+    for (const auto &told : qAsConst(otherUpdates)) {
+        if (told.first == object && told.second == update)
+            return true;
+    }
+    return false;
+}
+
+// What the result list's rows say before a run.
+QStringList untestedNames(const QStringList &addresses = builtInServers())
+{
+    QStringList names;
+    for (const QString &address : addresses)
+        names << address + QStringLiteral("，待测试");
+    return names;
 }
 
 QList<Update> updatesFor(int from, int to, QAccessible::Event type)
@@ -132,6 +168,7 @@ void TestAccessibility::cleanupTestCase()
 void TestAccessibility::cleanup()
 {
     updates.clear();
+    otherUpdates.clear();
 }
 
 void TestAccessibility::listReadsRows()
@@ -143,9 +180,9 @@ void TestAccessibility::listReadsRows()
     QCOMPARE(list->role(), QAccessible::List);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("DNS服务器测试结果"));
     QCOMPARE(list->childCount(), 5);
-    QCOMPARE(rowTexts(list, QAccessible::Name), builtIn);
-    QCOMPARE(rowTexts(list, QAccessible::Description),
-             QVector<QString>(5, QStringLiteral("待测试")).toList());
+    // Everything a row says is in its name: screen readers do not always speak descriptions.
+    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames());
+    QCOMPARE(rowTexts(list, QAccessible::Description), QVector<QString>(5).toList());
     for (int i = 0; i < list->childCount(); ++i) {
         QAccessibleInterface *row = list->child(i);
         QCOMPARE(row->role(), QAccessible::ListItem);
@@ -155,16 +192,22 @@ void TestAccessibility::listReadsRows()
 
     updates.clear();
     probe.setItemResult(2, QStringLiteral("8.1/9.0/10.4/0.9"));
-    QCOMPARE(updates, (QList<Update> { { QAccessible::DescriptionChanged, 2 } }));
-    QCOMPARE(list->child(2)->text(QAccessible::Description), QStringLiteral("8.1/9.0/10.4/0.9"));
+    QCOMPARE(updates, (QList<Update> { { QAccessible::NameChanged, 2 } }));
+    QCOMPARE(
+        list->child(2)->text(QAccessible::Name),
+        QStringLiteral("223.5.5.5，最优 8.1 毫秒，平均 9.0 毫秒，最差 10.4 毫秒，方差 0.9 毫秒"));
+    probe.setItemResult(4, QStringLiteral("000/999/999/0"));
+    QCOMPARE(list->child(4)->text(QAccessible::Name), QStringLiteral("112.124.47.27，无应答"));
 
     updates.clear();
     probe.setBestIndex(2);
     probe.colorBestItem(true, Qt::red);
-    QCOMPARE(updates, (QList<Update> { { QAccessible::DescriptionChanged, 2 } }));
-    QCOMPARE(list->child(2)->text(QAccessible::Description),
-             QStringLiteral("8.1/9.0/10.4/0.9，最佳服务器"));
-    QCOMPARE(rowTexts(list, QAccessible::Description).filter(QStringLiteral("最佳")).size(), 1);
+    QCOMPARE(updates, (QList<Update> { { QAccessible::NameChanged, 2 } }));
+    QCOMPARE(
+        list->child(2)->text(QAccessible::Name),
+        QStringLiteral("223.5.5.5，最优 8.1 毫秒，平均 9.0 毫秒，最差 10.4 毫秒，方差 0.9 毫秒，"
+                       "最佳服务器"));
+    QCOMPARE(rowTexts(list, QAccessible::Name).filter(QStringLiteral("最佳")).size(), 1);
 }
 
 void TestAccessibility::rowsFollowListUpdates()
@@ -178,13 +221,10 @@ void TestAccessibility::rowsFollowListUpdates()
 
     probe.setDnsList(loopbackList(30));
     QCOMPARE(list->childCount(), 30);
-    QCOMPARE(rowTexts(list, QAccessible::Name), loopbackList(30));
-    QCOMPARE(fifth->text(QAccessible::Name), QStringLiteral("127.0.0.5"));
-    QCOMPARE(updates.mid(10), updatesFor(5, 30, QAccessible::ObjectCreated));
-    for (int row = 0; row < 5; ++row) {
-        QVERIFY(updates.contains(Update { QAccessible::NameChanged, row }));
-        QVERIFY(updates.contains(Update { QAccessible::DescriptionChanged, row }));
-    }
+    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackList(30)));
+    QCOMPARE(fifth->text(QAccessible::Name), QStringLiteral("127.0.0.5，待测试"));
+    QCOMPARE(updates.mid(5), updatesFor(5, 30, QAccessible::ObjectCreated));
+    QCOMPARE(updates.mid(0, 5), updatesFor(0, 5, QAccessible::NameChanged));
 
     updates.clear();
     probe.setDnsList(loopbackList(2));
@@ -193,7 +233,7 @@ void TestAccessibility::rowsFollowListUpdates()
     QCOMPARE(updates.mid(0, 28), gone);
     QCOMPARE(list->childCount(), 2);
     QVERIFY(!list->child(2));
-    QCOMPARE(rowTexts(list, QAccessible::Name), loopbackList(2));
+    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackList(2)));
 }
 
 void TestAccessibility::rowPlacesFollowScrolling()
@@ -225,6 +265,158 @@ void TestAccessibility::rowPlacesFollowScrolling()
     QCOMPARE(last.bottom(), listRect.bottom());
 }
 
+void TestAccessibility::keyboardReachesRows()
+{
+    MainWindow window;
+    MainWindowProbe probe(window);
+    showTestPage(window, probe);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    MultiListView *view = probe.listView();
+    QAccessibleInterface *list = listOf(probe);
+
+    // Screen readers speak a row when it gets the focus: each move by a key tells them.
+    view->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+    QCoreApplication::processEvents();
+    QCOMPARE(list->focusChild(), nullptr); // nothing selected yet
+    const struct
+    {
+        Qt::Key key;
+        int row;
+    } moves[]
+        = { { Qt::Key_Down, 0 }, { Qt::Key_Down, 1 }, { Qt::Key_End, 4 }, { Qt::Key_Home, 0 } };
+    for (const auto &move : moves) {
+        updates.clear();
+        QTest::keyClick(view, move.key);
+        QCOMPARE(updates, (QList<Update> { { QAccessible::Focus, move.row } }));
+        QCOMPARE(list->focusChild(), list->child(move.row));
+        QVERIFY(list->child(move.row)->state().focused);
+        QVERIFY(!list->child(move.row == 0 ? 1 : 0)->state().focused);
+    }
+    // A key that moves nothing tells nothing.
+    updates.clear();
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(updates, QList<Update>());
+
+    // Coming back to the list tells its current row, after the list itself.
+    probe.ui()->start_Test_Btn->setFocus(Qt::BacktabFocusReason);
+    QVERIFY(!list->child(0)->state().focused);
+    updates.clear();
+    view->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(updates,
+                 (QList<Update> { { QAccessible::Focus, -1 }, { QAccessible::Focus, 0 } }));
+
+    // A click on a row reaches it as well.
+    updates.clear();
+    const QRect third = list->child(2)->rect();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->mapFromGlobal(third.center()));
+    QCOMPARE(updates, (QList<Update> { { QAccessible::Focus, 2 } }));
+}
+
+void TestAccessibility::runEndIsAnnounced_data()
+{
+    QTest::addColumn<QByteArray>("pingOutput");
+    QTest::addColumn<QString>("announced");
+    QTest::newRow("answered") << QByteArray("3 packets transmitted, 3 received, 0% packet loss\n"
+                                            "rtt min/avg/max/mdev = 1.5/2.5/3.5/0.5 ms\n")
+                              << QStringLiteral(
+                                     "测试完成，最佳服务器 114.114.114.114，平均 2.5 毫秒");
+    QTest::newRow("silent") << QByteArray("3 packets transmitted, 0 received, 100% packet loss\n")
+                            << QStringLiteral("测试完成，没有服务器应答");
+}
+
+void TestAccessibility::runEndIsAnnounced()
+{
+    QFETCH(QByteArray, pingOutput);
+    QFETCH(QString, announced);
+    FakePrograms fakes;
+    fakes.install(QStringLiteral("ping"), FakePrograms::printing(pingOutput));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    showTestPage(window, probe);
+    QWidget *focused = QApplication::focusWidget();
+
+    for (int run = 0; run < 2; ++run) {
+        otherUpdates.clear();
+        QVERIFY(runToEnd(probe));
+        // Spoken as a notification that appears, wherever the focus is; nothing shows on screen.
+        QAccessibleInterface *notice = nullptr;
+        for (QObject *child : window.children()) {
+            QAccessibleInterface *candidate = QAccessible::queryAccessibleInterface(child);
+            if (candidate && candidate->role() == QAccessible::Notification)
+                notice = candidate;
+        }
+        QVERIFY(notice);
+        QCOMPARE(notice->text(QAccessible::Name), announced);
+        QVERIFY(toldOf(notice->object(), { QAccessible::ObjectShow, -1 }));
+        QVERIFY(!notice->state().invisible);
+        QVERIFY(qobject_cast<QWidget *>(notice->object())->size().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), focused);
+    }
+}
+
+void TestAccessibility::interfaceBoxSpeaksEntry()
+{
+    MainWindow window;
+    MainWindowProbe probe(window);
+    showTestPage(window, probe);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QComboBox *box = probe.ui()->comboBox_hw;
+    box->clear();
+    box->addItems({ QStringLiteral("eth0:192.0.2.5"), QStringLiteral("wlan0:198.51.100.7") });
+
+    // On focus a reader speaks the box's description: the chosen interface.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("eth0:192.0.2.5"));
+
+    // A change while the box has the focus is told as the focus reaching the new entry.
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    otherUpdates.clear();
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("wlan0:198.51.100.7"));
+    QVERIFY(toldOf(box->view(), { QAccessible::Focus, 1 }));
+
+    // A change made elsewhere changes the description only.
+    probe.ui()->start_Test_Btn->setFocus(Qt::TabFocusReason);
+    otherUpdates.clear();
+    box->setCurrentIndex(0);
+    QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("eth0:192.0.2.5"));
+    QVERIFY(!toldOf(box->view(), { QAccessible::Focus, 0 }));
+}
+
+void TestAccessibility::messageBoxesCarryTheirText()
+{
+    MainWindow window;
+    MainWindowProbe probe(window);
+    MessageBoxAnswerer answerer;
+
+    // Boxes of the program's flows, and any other box: each one carries its whole text as its
+    // description, which screen readers speak as the box opens, and looks as it did.
+    QTest::mouseClick(probe.ui()->set_Result_Btn, Qt::LeftButton); // no test yet
+    QVERIFY(answerer.waitForBoxes(1));
+    probe.setDnsList({});
+    probe.startTest(); // nothing to test
+    QVERIFY(answerer.waitForBoxes(2));
+    QTimer::singleShot(0, [] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("标题"), QStringLiteral("正文"),
+                        QMessageBox::Ok);
+        box.setInformativeText(QStringLiteral("详情"));
+        box.exec();
+    });
+    QVERIFY(answerer.waitForBoxes(3));
+
+    QCOMPARE(answerer.seen().size(), 3);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("请先进行测试"));
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("错误"));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(answerer.seen().at(i).description, answerer.seen().at(i).text);
+    QCOMPARE(answerer.seen().at(2).description, QStringLiteral("正文\n详情"));
+}
+
 void TestAccessibility::controlsHaveNames()
 {
     MainWindow window;
@@ -233,16 +425,49 @@ void TestAccessibility::controlsHaveNames()
     const auto nameOf = [](QObject *object) {
         return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
     };
+    // The window by its title; no part of it by its class, as DTK names them.
+    QCOMPARE(nameOf(&window), QStringLiteral("Ostrovel"));
+    const QRegularExpression className(QStringLiteral("^([DQ][A-Z][a-z]+|MainWindow)"));
+    for (QWidget *widget : window.findChildren<QWidget *>())
+        QVERIFY2(!className.match(nameOf(widget)).hasMatch(), qPrintable(nameOf(widget)));
+    // Nor any part of the about dialog, which has a title bar of its own.
+    auto *app = qobject_cast<DApplication *>(qApp);
+    Startup::describeApplication(*app);
+    for (QWidget *widget : app->aboutDialog()->findChildren<QWidget *>())
+        QVERIFY2(!className.match(nameOf(widget)).hasMatch(), qPrintable(nameOf(widget)));
+    const QMap<QString, QString> buttons { { "DTitlebarDWindowOptionButton", "主菜单" },
+                                           { "DTitlebarDWindowMinButton", "最小化" },
+                                           { "DTitlebarDWindowMaxButton", "最大化" },
+                                           { "DTitlebarDWindowQuitFullscreenButton", "退出全屏" },
+                                           { "DTitlebarDWindowCloseButton", "关闭" } };
+    for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
+        QWidget *button = window.titlebar()->findChild<QWidget *>(it.key());
+        QVERIFY2(button, qPrintable(it.key()));
+        QCOMPARE(nameOf(button), it.value());
+    }
     QCOMPARE(nameOf(probe.ui()->progressBar), QStringLiteral("测试进度"));
     QCOMPARE(nameOf(probe.ui()->label_DNS_exp), QStringLiteral("域名解析过程"));
     QVERIFY(!QAccessible::queryAccessibleInterface(probe.ui()->label_DNS_exp)
                  ->text(QAccessible::Description)
                  .isEmpty());
 
+    // Tab gives the focus to ☰ and leaves it there; the title bar would pass it on at once, and a
+    // screen reader speak the title bar instead.
     auto *menuButton
         = window.titlebar()->findChild<QWidget *>(QStringLiteral("DTitlebarDWindowOptionButton"));
-    QVERIFY(menuButton);
-    QCOMPARE(nameOf(menuButton), QStringLiteral("主菜单"));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Intro);
+    probe.ui()->next_Intro_Btn->setFocus(Qt::TabFocusReason);
+    QList<QObject *> focused;
+    otherUpdates.clear();
+    QTest::keyClick(probe.ui()->next_Intro_Btn, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), menuButton);
+    for (const auto &told : qAsConst(otherUpdates)) {
+        if (told.second.type == QAccessible::Focus)
+            focused << told.first;
+    }
+    QCOMPARE(focused, QList<QObject *>({ menuButton }));
 
     QAccessibleInterface *box = QAccessible::queryAccessibleInterface(probe.ui()->comboBox_hw);
     const auto labels = box->relations(QAccessible::Label);

@@ -222,7 +222,9 @@ void TestMainWindow::introText()
 void TestMainWindow::pictures()
 {
     MainWindow window;
-    const QImage icon(QStringLiteral(":/icon/resource/icon/veltrand.png"));
+    // Compared as a pixmap holds it, premultiplied: the icon's soft edges lose a little on the way.
+    const QImage icon = QImage(QStringLiteral(":/icon/resource/icon/veltrand.png"))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(window.windowIcon().pixmap(icon.size()).toImage().convertToFormat(icon.format()),
              icon);
     auto *picture = window.findChild<QLabel *>(QStringLiteral("label_DNS_exp"));

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The light and the dark theme: the rows' colours, their contrast, and the icon on both.
+// The light and the dark theme: the rows' colours, the contrast of every text, and the icon on
+// both.
+#include "app/readablelinks.h"
 #include "app/startup.h"
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"
@@ -8,8 +10,14 @@
 #include <DAboutDialog>
 #include <DGuiApplicationHelper>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -25,6 +33,11 @@ private slots:
     void rowsFollowTheTheme();
     void iconsStayVisible_data();
     void iconsStayVisible();
+    void iconReadsOnLightAndDarkPanels_data();
+    void iconReadsOnLightAndDarkPanels();
+    void readableLinks_data();
+    void readableLinks();
+    void darkTextsReadable();
 };
 
 namespace {
@@ -208,43 +221,164 @@ void TestTheme::iconsStayVisible_data()
 
 void TestTheme::iconsStayVisible()
 {
+    // The icon reads on either ground as it is: the window and the about dialog show it unchanged
+    // in both themes.
     QFETCH(bool, dark);
-    const QImage outline = QImage(QStringLiteral(":/icon/resource/icon/veltrand.png"))
+    const QImage picture = QImage(QStringLiteral(":/icon/resource/icon/veltrand.png"))
                                .convertToFormat(QImage::Format_ARGB32);
     auto *app = qobject_cast<DApplication *>(qApp);
     Startup::describeApplication(*app);
     MainWindow window;
     DGuiApplicationHelper::instance()->setPaletteType(dark ? DGuiApplicationHelper::DarkType
                                                            : DGuiApplicationHelper::LightType);
-    // In the dark theme, the window and the about dialog show them on the dark window colour.
-    const QRgb ground = DGuiApplicationHelper::standardPalette(DGuiApplicationHelper::DarkType)
-                            .color(QPalette::Window)
-                            .rgb();
+    // As pixmaps hold them: premultiplied.
+    const auto asShown = [](const QPixmap &pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    QCOMPARE(asShown(window.windowIcon().pixmap(50)), asShown(QPixmap::fromImage(picture)));
+    QCOMPARE(asShown(*app->aboutDialog()->companyLogo()), asShown(QPixmap::fromImage(picture)));
+}
 
-    const QImage icon
-        = window.windowIcon().pixmap(50).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage logo
-        = app->aboutDialog()->companyLogo()->toImage().convertToFormat(QImage::Format_ARGB32);
-    for (const QImage &shown : { icon, logo }) {
-        QCOMPARE(shown.size(), outline.size());
-        if (!dark) {
-            QCOMPARE(shown, outline);
-            continue;
-        }
-        // The same outline, drawn in a colour that stands out from the dark ground.
-        int drawn = 0;
-        for (int y = 0; y < outline.height(); ++y) {
-            for (int x = 0; x < outline.width(); ++x) {
-                QCOMPARE(qAlpha(shown.pixel(x, y)), qAlpha(outline.pixel(x, y)));
-                if (qAlpha(outline.pixel(x, y)) == 255) {
-                    ++drawn;
-                    QVERIFY2(contrast(shown.pixel(x, y), ground) >= 4.5,
-                             qPrintable(QColor(shown.pixel(x, y)).name()));
-                }
+void TestTheme::iconReadsOnLightAndDarkPanels_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("size");
+    QTest::newRow("window") << QStringLiteral(":/icon/resource/icon/veltrand.png") << 50;
+    for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+        const QString file
+            = QStringLiteral(VELTRAND_ICON_DIR "/hicolor/%1x%1/apps/veltrand.png").arg(size);
+        QTest::newRow(qPrintable(QStringLiteral("installed %1").arg(size))) << file << size;
+    }
+}
+
+void TestTheme::iconReadsOnLightAndDarkPanels()
+{
+    QFETCH(QString, file);
+    QFETCH(int, size);
+    const QImage icon = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(size, size));
+    // Panels and window grounds of both themes. On each, the icon's shape shows: where it meets
+    // the clear ground around it, what it draws stands out from the ground by 3:1 at least, as a
+    // graphic must.
+    const auto drawn = [&](int x, int y) {
+        return icon.rect().contains(x, y) && qAlpha(icon.pixel(x, y)) >= 224;
+    };
+    for (const QRgb ground : { 0xffffffff, 0xfff8f8f8, 0xff252525, 0xff202020, 0xff000000 }) {
+        QImage shown(icon.size(), QImage::Format_ARGB32);
+        shown.fill(ground);
+        QPainter(&shown).drawImage(0, 0, icon);
+        int edge = 0;
+        int standingOut = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (!drawn(x, y)
+                    || (drawn(x - 1, y) && drawn(x + 1, y) && drawn(x, y - 1) && drawn(x, y + 1)))
+                    continue;
+                ++edge;
+                standingOut += contrast(shown.pixel(x, y), ground) >= 3;
             }
         }
-        QVERIFY(drawn > 100);
+        QVERIFY2(edge > size, qPrintable(QString::number(edge)));
+        QVERIFY2(standingOut >= edge * 9 / 10,
+                 qPrintable(QStringLiteral("on %1 only %2 of %3 pixels of its edge stand out")
+                                .arg(QColor(ground).name())
+                                .arg(standingOut)
+                                .arg(edge)));
     }
+}
+
+void TestTheme::readableLinks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ground");
+    QTest::addColumn<QString>("readable");
+    // The application's link colour here: #0082fa, 4.1:1 on #252525.
+    QTest::newRow("in the link colour")
+        << "by <a href=\"x\">Dns icon</a> ok"
+        << "#252525"
+        << "by <a style=\"color: #1a8ffb\" href=\"x\">Dns icon</a> ok";
+    QTest::newRow("in its own colour")
+        << "<a href='x' style='font-size:13px; color: #004EE5;'>site</a>"
+        << "#252525"
+        << "<a href='x' style='font-size:13px; color: #598cee;'>site</a>";
+    QTest::newRow("two")
+        << "<a href=a>1</a>, <A href=b>2</A>"
+        << "#252525"
+        << "<a style=\"color: #1a8ffb\" href=a>1</a>, <A style=\"color: #1a8ffb\" href=b>2</A>";
+    QTest::newRow("readable already") << "<a href='x' style='color: #004EE5'>site</a>"
+                                      << "#f8f8f8"
+                                      << "<a href='x' style='color: #004ee5'>site</a>";
+    QTest::newRow("no link") << "<b>abbr</b> <address>x</address>"
+                             << "#252525"
+                             << "<b>abbr</b> <address>x</address>";
+}
+
+void TestTheme::readableLinks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ground);
+    QFETCH(QString, readable);
+    QCOMPARE(ReadableLinks::readableText(text, QColor("#0082fa"), QColor(ground)), readable);
+}
+
+void TestTheme::darkTextsReadable()
+{
+    // As on a desktop with DTK's integration, which gives every window the dark palette.
+    const QPalette dark = DGuiApplicationHelper::standardPalette(DGuiApplicationHelper::DarkType);
+    auto *app = qobject_cast<DApplication *>(qApp);
+    // A dialog replaced here would be freed only by an event loop that no longer runs.
+    if (!app->aboutDialog())
+        Startup::describeApplication(*app);
+    MainWindow window;
+    MainWindowProbe probe(window);
+    DAboutDialog *about = app->aboutDialog();
+    QLabel *website = about->findChild<QLabel *>(QStringLiteral("WebsiteLabel"));
+    QVERIFY(website);
+    const QString lightWebsite = website->text();
+    QLabel *intro = probe.ui()->label_intro;
+    const QString lightIntro = intro->text();
+    DGuiApplicationHelper::instance()->setPaletteType(DGuiApplicationHelper::DarkType);
+    window.setPalette(dark);
+    about->setPalette(dark);
+    Startup::presentWindow(window);
+    probe.ui()->stackedWidget->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The column titles, over the window's ground.
+    MultiListView *list = probe.listView();
+    const Row titles = rowIn(list->grab().toImage(), QRect(2, 2, list->width() - 4, 32));
+    QVERIFY2(luminance(titles.ground) < 0.1, qPrintable(describe(0, titles)));
+    QVERIFY2(titles.contrast >= 4.5, qPrintable(describe(0, titles)));
+
+    // The intro text's link and the about dialog's website: rich text draws each link in the
+    // colour its style gives, or else in the application's link colour.
+    const auto linkColours = [](const QString &text) {
+        QList<QColor> colours;
+        const QRegularExpression anchor(QStringLiteral("<a\\b[^>]*>"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression colour(QStringLiteral("color:\\s*(#[0-9A-Fa-f]{6})"));
+        QRegularExpressionMatchIterator it = anchor.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch own = colour.match(it.next().captured(0));
+            colours << (own.hasMatch() ? QColor(own.captured(1))
+                                       : QGuiApplication::palette().color(QPalette::Link));
+        }
+        return colours;
+    };
+    for (QLabel *label : { intro, website }) {
+        const QList<QColor> colours = linkColours(label->text());
+        QCOMPARE(colours.size(), 1);
+        const QColor ground = label->window()->palette().color(QPalette::Window);
+        QVERIFY2(contrast(colours.first().rgb(), ground.rgb()) >= 4.5,
+                 qPrintable(colours.first().name() + QStringLiteral(" on ") + ground.name()));
+    }
+
+    // And back: the light theme's links as they were.
+    DGuiApplicationHelper::instance()->setPaletteType(DGuiApplicationHelper::LightType);
+    window.setPalette(QPalette());
+    about->setPalette(QPalette());
+    QCOMPARE(intro->text(), lightIntro);
+    QCOMPARE(website->text(), lightWebsite);
 }
 
 VELTRAND_TEST_MAIN(TestTheme)

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "app/theme.h"
 #include "list/multilistview.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
@@ -78,7 +77,7 @@ MainWindow::~MainWindow()
 void MainWindow::initView()
 {
     const QPixmap icon(QStringLiteral(":/icon/resource/icon/veltrand.png"));
-    setWindowIcon(QIcon(Theme::iconFor(icon)));
+    setWindowIcon(QIcon(icon));
     ui->label_intro->setWordWrap(true);
     ui->label_intro->setText(introText());
     ui->stackedWidget->setCurrentIndex(0);
@@ -111,10 +110,7 @@ void MainWindow::initView()
     ui->horizontalLayout_dns_and_sec->addWidget(listView);
     // The rows take their colours from the theme as they paint; the view does not repaint itself.
     connect(DGuiApplicationHelper::instance(), &DGuiApplicationHelper::themeTypeChanged, this,
-            [this, icon] {
-                setWindowIcon(QIcon(Theme::iconFor(icon)));
-                listView->update();
-            });
+            [this] { listView->update(); });
 
     testProgressBar = ui->progressBar;
     testProgressBar->setMinimum(0);

@@ -9,6 +9,8 @@
 #include "window/mainwindowform.h"
 #include "window/pingprocessguard.h"
 #include "window/pingsummary.h"
+#include "window/spokennotice.h"
+#include "window/spokentext.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -143,6 +145,7 @@ void MainWindow::finishTest()
 
     colorBestItem(true, Qt::red);
     listView->scrollToRow(bestIndex);
+    SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingResults.value(bestIndex)));
     sendNotification(tr("Complete"), tr("The test has completed"));
     disconnectRecorded();
     testing = false;

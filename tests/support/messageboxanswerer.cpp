@@ -41,6 +41,7 @@ void MessageBoxAnswerer::poll()
     seen.icon = box->icon();
     seen.title = box->windowTitle();
     seen.text = box->text();
+    seen.description = box->accessibleDescription();
     seen.buttons = box->standardButtons();
     seen.defaultButton
         = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;

@@ -21,6 +21,7 @@ public:
         QMessageBox::Icon icon;
         QString title;
         QString text;
+        QString description; // what assistive tools read as the box's description
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
         QMessageBox::StandardButton pressed;

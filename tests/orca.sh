@@ -1,0 +1,122 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs the real Orca screen reader on the program and lets tests/orca-keys.py drive the program by keys,
+# as a blind user does, and check what Orca says. Everything the two meet is the test's own: two
+# interfaces with addresses from the documentation ranges, a fake ping, a fake nmcli that answers
+# for those interfaces, and a list server on 127.0.0.1:8080. Run inside tests/in-netns.sh,
+# tests/with-session.sh, tests/with-openbox.sh (without a window manager the window never becomes
+# active, and Orca says nothing) and tests/with-accessibility-bus.sh.
+#   orca.sh PROGRAM
+set -euo pipefail
+
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xdotool ip; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "orca: $tool is missing (scripts/setup.sh installs it)" >&2
+        exit 77
+    fi
+done
+if ! /usr/bin/python3 -c 'import orca.orca_platform, pyatspi' 2>/dev/null; then
+    echo "orca: the screen reader is not installed (package orca; scripts/setup.sh installs it)" >&2
+    exit 77
+fi
+
+scratch=$(mktemp -d)
+pids=()
+# shellcheck disable=SC2317 # called through the EXIT trap
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Two interfaces for the interface box, alone in this namespace.
+for interface in eth0:192.0.2.10 wlan0:198.51.100.20; do
+    name=${interface%%:*}
+    if ! ip link add "$name" type veth peer name "${name}p" 2>"$scratch/ip.log"; then
+        echo "orca: cannot make the interface $name here: $(cat "$scratch/ip.log")" >&2
+        exit 77
+    fi
+    ip addr add "${interface#*:}/24" brd + dev "$name"
+done
+
+# The program's PATH holds the fakes and the two tools they and the profile lookup use: the
+# machine's nmcli and ping are out of its reach. The built-in servers answer from this table;
+# 223.5.5.5 is the fastest and 112.124.47.27 does not answer. No 127.0.0.x answers.
+mkdir "$scratch/bin" "$scratch/www" "$scratch/orca"
+ln -s "$(command -v grep)" "$scratch/bin/grep"
+ln -s "$(command -v cat)" "$scratch/bin/cat"
+cat >"$scratch/bin/ping" <<'PING'
+#!/bin/bash
+case ${*: -1} in
+    223.5.5.5) rtt=8.112/9.034/10.457/0.961 ;;
+    114.114.114.114) rtt=21.304/23.118/25.902/1.953 ;;
+    114.114.115.115) rtt=22.871/24.560/27.044/1.712 ;;
+    223.6.6.6) rtt=9.5/10.2/11.0/0.5 ;;
+    *) rtt= ;;
+esac
+echo "--- ${*: -1} ping statistics ---"
+if [ -n "$rtt" ]; then
+    echo '3 packets transmitted, 3 received, 0% packet loss, time 2003ms'
+    echo "rtt min/avg/max/mdev = $rtt ms"
+else
+    echo '3 packets transmitted, 0 received, 100% packet loss, time 2003ms'
+fi
+PING
+cat >"$scratch/bin/nmcli" <<NMCLI
+#!/bin/bash
+echo "\$*" >>"$scratch/nmcli.log"
+case "\$1 \$2" in
+    'con show')
+        echo 'NAME   UUID                                  TYPE      DEVICE'
+        echo 'wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0'
+        echo 'wlan   7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  wifi      wlan0'
+        ;;
+    'con mod' | 'con up') ;;
+    *) exit 99 ;;
+esac
+NMCLI
+chmod +x "$scratch/bin/ping" "$scratch/bin/nmcli"
+touch "$scratch/nmcli.log"
+
+# No list yet: the first update fails with 404.
+/usr/bin/python3 -m http.server 8080 --bind 127.0.0.1 --directory "$scratch/www" \
+    >"$scratch/http.log" 2>&1 &
+pids+=($!)
+
+# Its settings from its own folder, none from the machine's.
+GSETTINGS_BACKEND=memory /usr/bin/python3 "$here/orca-logged.py" "$scratch/speech.log" \
+    "$scratch/orca" >"$scratch/orca.out" 2>&1 &
+orca_pid=$!
+pids+=("$orca_pid")
+for _ in $(seq 200); do
+    grep -q "SPEECH OUTPUT: 'Screen reader on." "$scratch/speech.log" 2>/dev/null && break
+    if ! kill -0 "$orca_pid" 2>/dev/null; then
+        echo "orca: the screen reader did not start here:" >&2
+        cat "$scratch/orca.out" >&2
+        exit 77
+    fi
+    sleep 0.1
+done
+if ! grep -q "SPEECH OUTPUT: 'Screen reader on." "$scratch/speech.log"; then
+    echo "orca: the screen reader did not start within 20 s:" >&2
+    cat "$scratch/orca.out" >&2
+    exit 1
+fi
+
+PATH="$scratch/bin" VELTRAND_LIST_HOST=127.0.0.1 "$program" >"$scratch/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+status=0
+/usr/bin/python3 "$here/orca-keys.py" "$scratch/speech.log" "$program_pid" "$scratch/nmcli.log" \
+    "$scratch/www" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "--- program output ---" >&2
+    cat "$scratch/program.log" >&2
+    echo "--- orca output ---" >&2
+    cat "$scratch/orca.out" >&2
+fi
+exit "$status"
