@@ -6,6 +6,7 @@
 #include "messageboxanswerer.h"
 #include "nmclioutput.h"
 #include "testmain.h"
+#include "twinprofiles.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -22,6 +23,7 @@ private slots:
     void failuresLeaveProfileAlone();
     void unknownProfileIsReported();
     void listArrivingDuringConfirmationWritesNothing();
+    void twinNamesChangeOnlyTheActiveProfile();
 
 private:
     QString ifname;
@@ -170,6 +172,25 @@ void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
                        "服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"));
     QVERIFY(!dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
+}
+
+void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
+{
+    // nmcli would resolve the shared name to the inactive twin, and bring that one up.
+    TwinProfiles twins(ifname, uuid);
+    QVERIFY2(twins.error.isEmpty(), qPrintable(twins.error));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setFinishedRun(bestServer, answered);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    probe.ui()->set_Result_Btn->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QCOMPARE(describe(answerer.seen().at(1)), QStringLiteral("成功 | 重启成功"));
+    QCOMPARE(dnsOf(twins.activeUuid), QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(dnsOf(twins.inactiveUuid), QStringLiteral("no"));
+    QCOMPARE(twins.onInterface(), twins.activeUuid + QStringLiteral("\n10.200.0.2/24"));
 }
 
 VELTRAND_TEST_MAIN(TestApplyNm)
