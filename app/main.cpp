@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
+#include "network/networkutils.h"
 #include "window/mainwindow.h"
 
 #include <DApplication>
@@ -29,7 +30,13 @@ int main(int argc, char *argv[])
     }
     Startup::describeApplication(app);
 
-    MainWindow window;
-    Startup::presentWindow(window);
-    return app.exec();
+    int status = 0;
+    {
+        MainWindow window;
+        Startup::presentWindow(window);
+        status = app.exec();
+    }
+    // Closing the window does not cut a change of a profile short: the program ends after it.
+    NetworkUtils::finishReleased();
+    return status;
 }

@@ -49,17 +49,26 @@ void MainWindow::setDns()
     const QPointer<MainWindow> self(this);
     const auto answer = QMessageBox::warning(this, tr("警告"), tr("将重启网络以生效，确认？"),
                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest))
+    if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest)
+        || refusedWhileUnderWay())
         return;
 
+    // Under way from here until its outcome box has been closed, whatever happens meanwhile.
+    changeUnderWay = true;
     const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
     lookUpProfile(
         device,
         [this, confirmedTest, confirmedServer](const QString &uuid, const StepFailure &listing) {
-            if (testReplaced(confirmedTest))
+            const QPointer<MainWindow> self(this);
+            if (testReplaced(confirmedTest)) {
+                if (self)
+                    changeUnderWay = false;
                 return;
+            }
             if (uuid.isEmpty()) {
                 showUuidWarning(FailureMessage::forLookup(listing));
+                if (self)
+                    changeUnderWay = false;
                 return;
             }
             changeDns(confirmedServer, uuid, confirmedTest);
@@ -75,13 +84,19 @@ void MainWindow::changeDns(const QHostAddress &server, const QString &uuid, int 
         const QPointer<MainWindow> self(this);
         QMessageBox::information(this, tr("成功"), tr("重启成功"), QMessageBox::Ok,
                                  QMessageBox::NoButton);
-        // A reset while the box was open begins a new test, which nothing has applied yet.
-        if (self && confirmedTest == testGeneration)
+        if (!self)
+            return;
+        // A reset since the confirmation began a new test, which nothing has applied yet.
+        if (confirmedTest == testGeneration)
             dnsApplied = true;
+        changeUnderWay = false;
     });
     connect(networkUtils, &NetworkUtils::changeFailed, this, [this](const StepFailure &failure) {
+        const QPointer<MainWindow> self(this);
         QMessageBox::warning(this, tr("错误"), FailureMessage::forStep(failure).text(),
                              QMessageBox::Ok, QMessageBox::NoButton);
+        if (self)
+            changeUnderWay = false;
     });
     networkUtils->changeDns(server, uuid);
 }
@@ -99,7 +114,7 @@ bool MainWindow::testReplaced(int confirmedTest)
 
 bool MainWindow::applyUnderWay() const
 {
-    return lookingUpProfile() || networkUtils->isChanging();
+    return changeUnderWay;
 }
 
 bool MainWindow::refusedWhileUnderWay()
