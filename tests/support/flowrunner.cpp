@@ -207,6 +207,8 @@ private:
     void checkPingOverlaps();
     bool clientStepRunning() const;
     void checkOutcomesTold(qint64 now);
+    void watchToItsEnd(QProcess *process);
+    void checkNothingCutShort(bool lookupsToo);
     void recordState();
     void handleBox(qint64 now);
     void boxOpened(QMessageBox *box, qint64 now);
@@ -245,6 +247,16 @@ private:
     QList<QPointer<QProcess>> pings;
     int pingsOfGeneration = 0;
     QPointer<QProcess> lookup;
+    // The lookups and nmcli steps, which nothing may end before they end by themselves (the
+    // window's end only a lookup).
+    struct Watched
+    {
+        QPointer<QProcess> process;
+        QString what;
+        bool ended = false;
+        bool lookup = false;
+    };
+    QList<Watched> watched;
     qint64 testingSince = -1;
     qint64 downloadSince = -1;
     qint64 lookupSince = -1;
@@ -379,6 +391,7 @@ void Run::processStarted(QProcess *process)
     else if (process->program() == QLatin1String("/bin/bash")) {
         lookup = process;
         lookupSince = clock.elapsed();
+        watchToItsEnd(process);
     } else
         fail(QStringLiteral("unexpected program started: %1").arg(process->program()));
 }
@@ -404,9 +417,35 @@ void Run::pingStarted(QProcess *process)
     ++pingsOfGeneration;
 }
 
+void Run::watchToItsEnd(QProcess *process)
+{
+    const int index = watched.size();
+    watched << Watched { process,
+                         process->program() + QLatin1Char(' ')
+                             + process->arguments().join(QLatin1Char(' ')),
+                         false, process->program() != QLatin1String("nmcli") };
+    const auto ended = [this, index] { watched[index].ended = true; };
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, ended);
+    connect(process, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended();
+    });
+}
+
+void Run::checkNothingCutShort(bool lookupsToo)
+{
+    for (Watched &one : watched) {
+        if (!one.process && !one.ended && (lookupsToo || !one.lookup)) {
+            one.ended = true; // said once
+            fail(QStringLiteral("%1 was ended before it had ended by itself").arg(one.what));
+        }
+    }
+}
+
 void Run::clientStarted(QProcess *process)
 {
     generation();
+    watchToItsEnd(process);
     const QStringList arguments = process->arguments();
     const int owner = process->parent()->property(generationProperty).toInt();
     const int index = clients.size();
@@ -500,6 +539,7 @@ void Run::tick()
         checkBounds(now);
         checkPingOverlaps();
         checkOutcomesTold(now);
+        checkNothingCutShort(true);
         recordState();
     }
     handleBox(now);
@@ -881,6 +921,7 @@ void Run::endChecks()
                  .arg(left.join(QStringLiteral("; "))));
     }
     checkPingOverlaps();
+    checkNothingCutShort(false);
     // Neither a reset nor the window's end leaves a profile changed but not reactivated.
     for (const Client &client : qAsConst(clients)) {
         if (client.arguments.value(1) == QLatin1String("mod") && endedWell(client)
