@@ -14,6 +14,27 @@ namespace {
 const char clientProgram[] = "nmcli";
 const char timedOutProperty[] = "veltrandTimedOut";
 const char restoringProperty[] = "veltrandRestoring";
+
+// "nmcli con mod exited with 1: Error: ...", for a debug line.
+QString howItFailed(const StepFailure &failure)
+{
+    QString how = failure.command;
+    switch (failure.kind) {
+    case StepFailure::Kind::ExitCode:
+        how += QStringLiteral(" exited with %1").arg(failure.exitCode);
+        break;
+    case StepFailure::Kind::TimedOut:
+        how += QStringLiteral(" did not end within %1 s").arg(failure.timeLimitMs / 1000.0);
+        break;
+    case StepFailure::Kind::FailedToStart:
+    case StepFailure::Kind::Crashed:
+        how += QStringLiteral(": ") + failure.errorString;
+        break;
+    }
+    if (!failure.standardError.isEmpty())
+        how += QStringLiteral(": ") + failure.standardError;
+    return how;
+}
 } // namespace
 
 int NetworkUtils::stepTimeLimitMs = defaultStepTimeLimitMs;
@@ -98,13 +119,7 @@ void NetworkUtils::finishReleased()
     int left = pending.size();
     for (NetworkUtils *utils : qAsConst(pending)) {
         const auto ended = [](const QString &how) { qDebug() << "the DNS change ended:" << how; };
-        const auto failed = [ended](const StepFailure &failure) {
-            ended(QStringLiteral("%1 failed (exit code %2): %3")
-                      .arg(failure.command)
-                      .arg(failure.exitCode)
-                      .arg(failure.standardError.isEmpty() ? failure.errorString
-                                                           : failure.standardError));
-        };
+        const auto failed = [ended](const StepFailure &failure) { ended(howItFailed(failure)); };
         connect(utils, &NetworkUtils::restartSuccessed, &loop,
                 [ended] { ended(QStringLiteral("the profile is changed and reactivated")); });
         connect(utils, &NetworkUtils::autoDnsRestored, &loop, [ended] {

@@ -22,6 +22,7 @@ private slots:
     void secondInstanceLeavesFirstRunning();
     void applicationDescription();
     void windowIsFixedAndCentred();
+    void closingDuringTheChangeLetsItFinish_data();
     void closingDuringTheChangeLetsItFinish();
 };
 
@@ -103,8 +104,22 @@ void TestStartup::windowIsFixedAndCentred()
              qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
 }
 
+void TestStartup::closingDuringTheChangeLetsItFinish_data()
+{
+    QTest::addColumn<QString>("upBody");
+    QTest::addColumn<QString>("ended"); // what the program says at its end
+    QTest::newRow("reactivated") << "sleep 0.5"
+                                 << "\"the profile is changed and reactivated\"";
+    QTest::newRow("reactivation refused")
+        << "sleep 0.5; echo 'Error: Connection activation failed: no carrier' >&2; exit 4"
+        << "\"nmcli con up exited with 4: Error: Connection activation failed: no carrier\"";
+}
+
 void TestStartup::closingDuringTheChangeLetsItFinish()
 {
+    QFETCH(QString, upBody);
+    QFETCH(QString, ended);
+
     // The built-in servers answer from the fake ping; the fake nmcli lists a profile for every
     // interface of this machine, and no nmcli of the machine can be reached.
     FakePrograms fakes;
@@ -128,7 +143,9 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
                       + "  ethernet  %s\\n' \"${device##*/}\"\n"
                         "    done ;;\n"
                         "'con mod') touch \"$here/modifying\"; sleep 2 ;;\n"
-                        "'con up') sleep 0.5 ;;\n"
+                        "'con up') "
+                      + upBody
+                      + " ;;\n"
                         "*) exit 99 ;;\n"
                         "esac");
     const QDir here(fakes.directory());
@@ -145,7 +162,8 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
     QCOMPARE(veltrand.exitStatus, QProcess::NormalExit);
     QVERIFY2(veltrand.exitCode == 0, qPrintable(veltrand.output));
 
-    // The reactivation ran after the window had closed, and the program ended after it.
+    // The reactivation ran after the window had closed, no box came after it, and the program
+    // ended after it.
     QCOMPARE(fakes.calls("nmcli"),
              QList<QStringList>(
                  { { "con", "show" },
@@ -160,8 +178,7 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
     QCOMPARE(order,
              QStringList({ "driver box 警告", "nmcli start", "nmcli end", "nmcli start",
                            "driver closes the window", "nmcli end", "nmcli start", "nmcli end" }));
-    QVERIFY2(veltrand.output.contains(
-                 "the DNS change ended: \"the profile is changed and reactivated\""),
+    QVERIFY2(veltrand.output.contains("the DNS change ended: " + ended),
              qPrintable(veltrand.output));
 }
 
