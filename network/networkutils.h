@@ -34,10 +34,6 @@ public:
     // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
     // at once; the outcome is autoDnsRestored or restoreFailed.
     void restoreAutoDns(QString uuid);
-    // True from the start of a reconfiguration until its outcome has been reported, and the
-    // handlers of that report have returned.
-    bool isChanging() const { return changing; }
-
     // Deletes `utils`, or, while it is changing a profile, lets the change run to its end first:
     // the application object holds it meanwhile, and it goes once its outcome has been reported.
     static void release(NetworkUtils *utils);
@@ -78,8 +74,10 @@ private:
     // instance. The change ends once the announcement has returned.
     void finish(const std::function<void()> &announce);
 
+    // From the start of a reconfiguration until its outcome has been reported and the handlers
+    // of that report have returned.
     bool changing = false;
-    bool released = false;
+    bool released = false; // by its window: it deletes itself once the change has ended
 };
 
 #endif // NETWORKUTILS_H

@@ -119,6 +119,8 @@ private:
 
 void startDriver()
 {
+    // The program's children (the shell, nmcli, ping) are not to load it as well.
+    qunsetenv("LD_PRELOAD");
     new UserDriver(QCoreApplication::instance());
 }
 } // namespace
