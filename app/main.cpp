@@ -3,6 +3,7 @@
 #include "app/platformchoice.h"
 #include "app/secondstart.h"
 #include "app/startup.h"
+#include "network/networkutils.h"
 #include "window/mainwindow.h"
 
 #include <DApplication>
@@ -27,8 +28,14 @@ int main(int argc, char *argv[])
     Startup::describeApplication(app);
     MessageBoxSpeech::install(app);
 
-    MainWindow window;
-    SecondStart::showWindowOnEachStart(app, window);
-    Startup::presentWindow(window);
-    return app.exec();
+    int status = 0;
+    {
+        MainWindow window;
+        SecondStart::showWindowOnEachStart(app, window);
+        Startup::presentWindow(window);
+        status = app.exec();
+    }
+    // Closing the window does not cut a change of a profile short: the program ends after it.
+    NetworkUtils::finishReleased();
+    return status;
 }

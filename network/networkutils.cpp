@@ -3,7 +3,9 @@
 
 #include "network/childprocess.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QTimer>
@@ -12,6 +14,27 @@ namespace {
 const char clientProgram[] = "nmcli";
 const char timedOutProperty[] = "veltrandTimedOut";
 const char restoringProperty[] = "veltrandRestoring";
+
+// "nmcli con mod exited with 1: Error: ...", for a debug line.
+QString howItFailed(const StepFailure &failure)
+{
+    QString how = failure.command;
+    switch (failure.kind) {
+    case StepFailure::Kind::ExitCode:
+        how += QStringLiteral(" exited with %1").arg(failure.exitCode);
+        break;
+    case StepFailure::Kind::TimedOut:
+        how += QStringLiteral(" did not end within %1 s").arg(failure.timeLimitMs / 1000.0);
+        break;
+    case StepFailure::Kind::FailedToStart:
+    case StepFailure::Kind::Crashed:
+        how += QStringLiteral(": ") + failure.errorString;
+        break;
+    }
+    if (!failure.standardError.isEmpty())
+        how += QStringLiteral(": ") + failure.standardError;
+    return how;
+}
 } // namespace
 
 int NetworkUtils::stepTimeLimitMs = defaultStepTimeLimitMs;
@@ -66,29 +89,55 @@ void NetworkUtils::restoreAutoDns(QString uuid)
                 Purpose::Restore);
 }
 
-void NetworkUtils::abandonRestore()
+void NetworkUtils::release(NetworkUtils *utils)
 {
-    const QList<QProcess *> processes
-        = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QProcess *process : processes) {
-        if (process->property(restoringProperty).toBool())
-            discardProcess(process);
+    if (!utils)
+        return;
+    if (!utils->changing) {
+        delete utils;
+        return;
     }
+    utils->released = true;
+    utils->setParent(QCoreApplication::instance());
 }
 
-bool NetworkUtils::isChanging() const
+void NetworkUtils::finishReleased()
 {
-    const QList<QProcess *> processes
-        = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
-    for (const QProcess *process : processes) {
-        if (process->state() != QProcess::NotRunning)
-            return true;
+    QList<NetworkUtils *> pending;
+    const QList<NetworkUtils *> released
+        = QCoreApplication::instance()->findChildren<NetworkUtils *>(QString(),
+                                                                     Qt::FindDirectChildrenOnly);
+    for (NetworkUtils *utils : released) {
+        if (utils->changing)
+            pending << utils;
     }
-    return false;
+    if (pending.isEmpty())
+        return;
+
+    qDebug() << "the window has closed: waiting for the DNS change to end";
+    QEventLoop loop;
+    int left = pending.size();
+    for (NetworkUtils *utils : qAsConst(pending)) {
+        const auto ended = [](const QString &how) { qDebug() << "the DNS change ended:" << how; };
+        const auto failed = [ended](const StepFailure &failure) { ended(howItFailed(failure)); };
+        connect(utils, &NetworkUtils::restartSuccessed, &loop,
+                [ended] { ended(QStringLiteral("the profile is changed and reactivated")); });
+        connect(utils, &NetworkUtils::autoDnsRestored, &loop, [ended] {
+            ended(QStringLiteral("the profile has automatic DNS again and is reactivated"));
+        });
+        connect(utils, &NetworkUtils::changeFailed, &loop, failed);
+        connect(utils, &NetworkUtils::restoreFailed, &loop, failed);
+        connect(utils, &QObject::destroyed, &loop, [&loop, &left] {
+            if (--left == 0)
+                loop.quit();
+        });
+    }
+    loop.exec();
 }
 
 void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings, Purpose purpose)
 {
+    changing = true;
     QProcess *modification = client(
         QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid } + settings, purpose);
     // A profile that was not changed is not reactivated.
@@ -125,11 +174,8 @@ void NetworkUtils::reactivate(const QString &uuid, Purpose purpose)
                 if (status == QProcess::NormalExit)
                     qDebug() << exitCode;
             });
-    // Both outcomes are reported from the event loop, not from inside a process's signal: the
-    // window answers with a modal box, during which a reset may delete this instance together
-    // with its processes.
     onSuccess(reactivation, [this, purpose] {
-        QTimer::singleShot(0, this, [this, purpose] {
+        finish([this, purpose] {
             if (purpose == Purpose::Restore)
                 emit autoDnsRestored();
             else
@@ -166,10 +212,20 @@ void NetworkUtils::reportFailure(QProcess *process, StepFailure::Kind kind, int 
     failure.standardError = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
     failure.timeLimitMs = stepTimeLimitMs;
     const bool restoring = process->property(restoringProperty).toBool();
-    QTimer::singleShot(0, this, [this, failure, restoring] {
+    finish([this, failure, restoring] {
         if (restoring)
             emit restoreFailed(failure);
         else
             emit changeFailed(failure);
+    });
+}
+
+void NetworkUtils::finish(const std::function<void()> &announce)
+{
+    QTimer::singleShot(0, this, [this, announce] {
+        announce();
+        changing = false;
+        if (released)
+            deleteLater();
     });
 }

@@ -21,6 +21,7 @@ class NetworkUtils : public QObject
 public:
     explicit NetworkUtils(QObject *parent = nullptr);
     // Ends any reconfiguration still running without a word: no reactivation starts afterwards.
+    // The program never deletes an instance that is changing a profile (see release).
     ~NetworkUtils() override;
 
     // "name:address" for every IPv4 address with a broadcast address, loopback excluded.
@@ -33,10 +34,13 @@ public:
     // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
     // at once; the outcome is autoDnsRestored or restoreFailed.
     void restoreAutoDns(QString uuid);
-    // Ends a restore still running without a word: nothing further starts or is reported.
-    void abandonRestore();
-    // True while one of the client processes of a reconfiguration is still running.
-    bool isChanging() const;
+    // Deletes `utils`, or, while it is changing a profile, lets the change run to its end first:
+    // the application object holds it meanwhile, and it goes once its outcome has been reported.
+    static void release(NetworkUtils *utils);
+    // Runs the event loop until every released instance has ended its change (each step ends
+    // within its time limit), writing a debug line on how each ended. main calls it once the
+    // window has gone.
+    static void finishReleased();
 
 signals:
     void restartSuccessed();
@@ -65,6 +69,15 @@ private:
     // Calls `next` for a normal end with exit code 0, reports anything else.
     void onSuccess(QProcess *process, std::function<void()> next);
     void reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode = 0);
+    // Reports the outcome through `announce` from the event loop, not from inside a process's
+    // signal: the window answers with a modal box, during which a reset may release this
+    // instance. The change ends once the announcement has returned.
+    void finish(const std::function<void()> &announce);
+
+    // From the start of a reconfiguration until its outcome has been reported and the handlers
+    // of that report have returned.
+    bool changing = false;
+    bool released = false; // by its window: it deletes itself once the change has ended
 };
 
 #endif // NETWORKUTILS_H

@@ -9,11 +9,17 @@
 #include "messageboxanswerer.h"
 #include "processes.h"
 #include "testmain.h"
+#include "testruns.h"
 #include "window/pingsummary.h"
 
+#include <DTitlebar>
+
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -44,6 +50,9 @@ private slots:
     void retryAfterFailureShowsOneSuccess();
     void resetMidway_data();
     void resetMidway();
+    void actionInTheTurnAfterAStep_data();
+    void actionInTheTurnAfterAStep();
+    void appliesAgainAfterANewTest();
     void windowClosedMidway_data();
     void windowClosedMidway();
     void hangingLookupEndsWholePipeline_data();
@@ -82,6 +91,12 @@ const char replaced[] = "warning | window | 请重新测试 | "
                         "服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。 "
                         "| Ok | Ok";
 const char busy[] = "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
+const char applied[]
+    = "information | window | 请重新测试 | 您已经设置过了，请重新测试一遍。 | Ok | Ok";
+const char undoConfirmation[]
+    = "warning | window | 警告 | 网卡 eth0 "
+      "的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？ | Yes No | No";
+const char restored[] = "information | window | 成功 | 已恢复自动获取DNS | Ok | Ok";
 
 // What `nmcli con show` lists on a machine with veth0 and eth0.100 besides eth0.
 QByteArray machineListing()
@@ -100,6 +115,29 @@ QStringList modification(const QString &uuid = QLatin1String(wiredUuid))
 
 const QStringList listingCall { "con", "show" };
 const QStringList reactivation { "con", "up", wiredUuid };
+const QStringList restoreCall { "con", "mod", wiredUuid, "ipv4.dns", "", "ipv4.ignore-auto-dns",
+                                "no" };
+
+// Runs `action` from an event posted at high priority: ahead of every queued call already waiting,
+// in the very turn of the event loop that follows.
+class HighPriorityAction : public QObject
+{
+public:
+    std::function<void()> action;
+    void post()
+    {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        action();
+        return true;
+    }
+};
 
 // A window with fake programs first on PATH and an answerer for its boxes.
 struct Bench
@@ -162,6 +200,14 @@ struct Bench
     }
 
     void apply() { probe->ui()->set_Result_Btn->click(); }
+    void undo()
+    {
+        const QList<QAction *> actions = window->titlebar()->menu()->actions();
+        for (QAction *action : actions) {
+            if (action->text() == QStringLiteral("恢复自动获取DNS"))
+                action->trigger();
+        }
+    }
     QList<QStringList> nmcliCalls() const { return fakes.calls("nmcli"); }
     bool waitForCalls(int count) const
     {
@@ -324,7 +370,8 @@ void TestApply::confirmedApply()
     QCOMPARE(lookup->parent(), bench.window.get());
     QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
     QCOMPARE(lookup->arguments(),
-             QStringList({ "-c", "nmcli con show | grep -F -- \"$1\"", "bash", "eth0" }));
+             QStringList({ "-c", "nmcli con show | grep -F -- \"$1\"; exit \"${PIPESTATUS[0]}\"",
+                           "bash", "eth0" }));
 
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(100);
@@ -459,6 +506,13 @@ void TestApply::lookup_data()
         << "eth0:192.0.2.5"
         << "echo '" + noClient + "' >&2; exit 1" << QByteArray() << QString()
         << "NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。\n" + noClient;
+    // The listing worked; nmcli only warned about something else.
+    QTest::newRow("no profile line, nmcli warns and exits 0")
+        << "wlan0:192.0.2.7"
+        << "echo 'Warning: nmcli (1.42.4) and NetworkManager (1.44.2) versions do not match.' "
+           ">&2; "
+            + list
+        << machineListing() << QString() << QString();
 }
 
 void TestApply::lookup()
@@ -586,22 +640,170 @@ void TestApply::retryAfterFailureShowsOneSuccess()
 
 void TestApply::resetMidway_data()
 {
-    overlappingPresses_data();
+    QTest::addColumn<QString>("action"); // "reset", "list" (a list arrives) or "start"
+    QTest::addColumn<int>("slowCall");
+    const char *const steps[] = { "lookup", "modification", "reactivation" };
+    for (const char *action : { "reset", "list", "start" }) {
+        for (int call = 1; call <= 3; ++call)
+            QTest::addRow("%s during the %s", action, steps[call - 1]) << action << call;
+    }
 }
 
 void TestApply::resetMidway()
 {
+    QFETCH(QString, action);
     QFETCH(int, slowCall);
 
     Bench bench;
+    ListServer server;
+    QVERIFY(server.listen());
+    server.enqueue(ListServer::ok("127.0.0.2\n"));
     DebugCapture debug;
     QVERIFY(bench.startSlowApply(slowCall));
-    bench.probe->resetTest();
-    QTest::qWait(800);
-    QCOMPARE(bench.nmcliCalls().size(), slowCall);
-    QCOMPARE(bench.boxes(), QStringList { confirmation() });
-    QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), QStringList());
+    if (action == "reset")
+        bench.probe->resetTest();
+    else if (action == "list")
+        bench.probe->ui()->update_DNS_List->click();
+    else
+        bench.probe->ui()->start_Test_Btn->click();
+
+    // A start waits for the change. A reset never cuts it: once the profile is being changed, the
+    // change runs to its end and says so; before that, the result it was confirmed for is gone.
+    const bool start = action == "start";
+    const bool stale = !start && slowCall == 1;
+    QStringList expected { confirmation() };
+    if (start)
+        expected << busy;
+    expected << (stale ? replaced : success());
+    QVERIFY(bench.answerer.waitForBoxes(expected.size()));
+    QTest::qWait(300);
+    QCOMPARE(bench.boxes(), expected);
+    const QList<QStringList> calls = stale
+        ? QList<QStringList> { listingCall }
+        : QList<QStringList> { listingCall, modification(), reactivation };
+    QCOMPARE(bench.nmcliCalls(), calls);
+    QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")),
+             stale ? QStringList() : QStringList { "0" });
+    // A success after a reset does not count for the new test.
+    QCOMPARE(dnsApplied, start);
+    if (action == "list")
+        QCOMPARE(bench.probe->dnsList(), QStringList { "127.0.0.2" });
+}
+
+void TestApply::actionInTheTurnAfterAStep_data()
+{
+    QTest::addColumn<bool>("undoFirst");
+    QTest::addColumn<QString>("after"); // the step whose end the second action follows
+    QTest::addColumn<QString>("second"); // "start", "reset", "apply" or "undo"
+    for (bool undoFirst : { false, true }) {
+        for (const char *after : { "lookup", "reactivation" }) {
+            for (const char *second : { "start", "reset", "apply", "undo" })
+                QTest::addRow("%s after %s %s", second, undoFirst ? "an undo's" : "an apply's",
+                              after)
+                    << undoFirst << after << second;
+        }
+    }
+}
+
+void TestApply::actionInTheTurnAfterAStep()
+{
+    QFETCH(bool, undoFirst);
+    QFETCH(QString, after);
+    QFETCH(QString, second);
+
+    Bench bench;
+    bench.installNmcli();
+    HighPriorityAction posted;
+    posted.action = [&] {
+        if (second == "start")
+            bench.probe->ui()->start_Test_Btn->click();
+        else if (second == "reset")
+            bench.probe->resetTest();
+        else if (second == "apply")
+            bench.apply();
+        else
+            bench.undo();
+    };
+    // Every confirmation is answered Yes: a second operation that got one would run.
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    QProcess *reactivationProcess = nullptr;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QList<QProcess *> children = bench.probe->networkUtils()->findChildren<QProcess *>();
+        for (QProcess *child : children) {
+            if (reactivationProcess || child->arguments().value(1) != QLatin1String("up"))
+                continue;
+            reactivationProcess = child;
+            QObject::connect(child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                             &posted, [&] { posted.post(); });
+        }
+    });
+    if (after == "reactivation")
+        watch.start(0);
+
+    if (undoFirst)
+        bench.undo();
+    else
+        bench.apply();
+    QProcess *lookup = bench.probe->processList().constLast();
+    QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
+    if (after == "lookup")
+        QObject::connect(lookup, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &posted,
+                         [&] { posted.post(); });
+
+    // Only the first operation runs, and its own outcome is shown; a reset before an apply's
+    // profile is known leaves nothing to apply.
+    const bool stale = !undoFirst && second == "reset" && after == "lookup";
+    QStringList expected { undoFirst ? restored : stale ? replaced : success() };
+    if (second != "reset")
+        expected << busy;
+    QVERIFY(bench.answerer.waitForBoxes(expected.size() + 1));
+    QTest::qWait(300);
+    QStringList boxes = bench.boxes();
+    QCOMPARE(boxes.takeFirst(), undoFirst ? undoConfirmation : confirmation());
+    // The waiting box may still be open when the outcome's box comes on top of it.
+    boxes.sort();
+    expected.sort();
+    QCOMPARE(boxes, expected);
+    const QList<QStringList> calls = stale
+        ? QList<QStringList> { listingCall }
+        : QList<QStringList> { listingCall, undoFirst ? restoreCall : modification(),
+                               reactivation };
+    QCOMPARE(bench.nmcliCalls(), calls);
+    QCOMPARE(dnsApplied, !undoFirst && second != "reset");
+}
+
+void TestApply::appliesAgainAfterANewTest()
+{
+    Bench bench;
+    bench.installNmcli();
+    // The built-in servers answer from the fake; none of them is ever pinged.
+    bench.fakes.install("ping",
+                        "echo '3 packets transmitted, 3 received, 0% packet loss'\n"
+                        "echo 'rtt min/avg/max/mdev = 1.000/2.000/3.000/0.500 ms'");
+    // As an apply leaves it, in this window or in an earlier test of this program.
+    dnsApplied = true;
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(1));
+    QCOMPARE(bench.box(0), applied);
+
+    // A new test: its best server may be applied, once.
+    QVERIFY(runToEnd(*bench.probe));
     QVERIFY(!dnsApplied);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(3));
+    QCOMPARE(bench.box(1), confirmation());
+    QCOMPARE(bench.box(2), success());
+    QVERIFY(dnsApplied);
+    // Every server answered alike: the first is the best.
+    QCOMPARE(bench.probe->bestDns(), builtInServers().first());
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(4));
+    QCOMPARE(bench.box(3), applied);
+    QCOMPARE(bench.nmcliCalls().size(), 3);
 }
 
 void TestApply::windowClosedMidway_data()
@@ -609,6 +811,7 @@ void TestApply::windowClosedMidway_data()
     QTest::addColumn<int>("slowCall");
     QTest::newRow("during the lookup") << 1;
     QTest::newRow("during the modification") << 2;
+    QTest::newRow("during the reactivation") << 3;
 }
 
 void TestApply::windowClosedMidway()
@@ -619,12 +822,14 @@ void TestApply::windowClosedMidway()
     QVERIFY(bench.startSlowApply(slowCall));
     QCOMPARE(bench.boxes(), QStringList { confirmation() });
 
-    // The last instance outlives the window, and so does a reconfiguration it has begun.
-    std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
-    QSignalSpy reported(utils.get(), &NetworkUtils::restartSuccessed);
+    // A change that has begun outlives the window and goes once it has ended; a lookup ends with
+    // the window, and nothing has changed then.
+    const QPointer<NetworkUtils> utils(bench.probe->networkUtils());
+    QSignalSpy reported(utils.data(), &NetworkUtils::restartSuccessed);
     bench.probe.reset();
     bench.window.reset();
     if (slowCall == 1) {
+        QVERIFY(!utils);
         QTest::qWait(700);
         QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
         QCOMPARE(reported.size(), 0);
@@ -632,6 +837,7 @@ void TestApply::windowClosedMidway()
         QVERIFY(reported.wait(10000));
         QCOMPARE(bench.nmcliCalls(),
                  QList<QStringList>({ listingCall, modification(), reactivation }));
+        QVERIFY(QTest::qWaitFor([&] { return !utils; }, 5000));
     }
     QCOMPARE(bench.answerer.seen().size(), 1);
 }
@@ -659,7 +865,6 @@ void TestApply::hangingLookupEndsWholePipeline()
     const qint64 sleeper = Processes::recorded(bench.fakes.directory()).first();
 
     if (closeWindow) {
-        std::unique_ptr<NetworkUtils> utils(bench.probe->networkUtils());
         bench.probe.reset();
         bench.window.reset();
     } else {

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The apply flow against a real NetworkManager. apply-real-nm.sh runs this inside a sandbox that
 // has one interface with one active profile; nothing here reaches the machine's own network.
+#include "drivenprogram.h"
+#include "fakeprograms.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
 #include "nmclioutput.h"
 #include "testmain.h"
+#include "twinprofiles.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
 
 class TestApplyNm : public QObject
 {
@@ -22,6 +28,10 @@ private slots:
     void failuresLeaveProfileAlone();
     void unknownProfileIsReported();
     void listArrivingDuringConfirmationWritesNothing();
+    void twinNamesChangeOnlyTheActiveProfile();
+    void actionDuringTheChange_data();
+    void actionDuringTheChange();
+    void closingDuringTheChangeLetsItFinish();
 
 private:
     QString ifname;
@@ -42,6 +52,46 @@ QString describe(const MessageBoxAnswerer::Seen &box)
 {
     return box.title + QStringLiteral(" | ") + box.text;
 }
+
+// The DNS server in effect on the interface, which only a reactivation changes.
+QString dnsInEffect(const QString &ifname)
+{
+    return nmcliOutput({ "-g", "IP4.DNS", "device", "show", ifname });
+}
+
+void setProfileBack(const QString &uuid)
+{
+    QCOMPARE(
+        nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
+        QString());
+    QCOMPARE(nmcliOutput({ "con", "up", uuid }).left(33),
+             QStringLiteral("Connection successfully activated"));
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
+}
+
+// Runs `action` `delayMs` after "nmcli con mod", run by a child of `utils`, has started. Polled
+// every millisecond: a child is not yet a QProcess when its parent hears of it.
+class AtModification : public QObject
+{
+public:
+    AtModification(NetworkUtils *utils, int delayMs, std::function<void()> action)
+    {
+        connect(&poll, &QTimer::timeout, this, [this, utils, delayMs, action] {
+            const QList<QProcess *> children = utils->findChildren<QProcess *>();
+            for (const QProcess *child : children) {
+                if (child->arguments().value(1) == QLatin1String("mod")
+                    && child->state() == QProcess::Running) {
+                    poll.stop();
+                    QTimer::singleShot(delayMs, this, action);
+                }
+            }
+        });
+        poll.start(1);
+    }
+
+private:
+    QTimer poll;
+};
 } // namespace
 
 void TestApplyNm::initTestCase()
@@ -173,6 +223,136 @@ void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
                        "服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"));
     QVERIFY(!dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
+}
+
+void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
+{
+    // nmcli would resolve the shared name to the inactive twin, and bring that one up.
+    TwinProfiles twins(ifname, uuid);
+    QVERIFY2(twins.error.isEmpty(), qPrintable(twins.error));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setFinishedRun(bestServer, answered);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    probe.ui()->set_Result_Btn->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QCOMPARE(describe(answerer.seen().at(1)), QStringLiteral("成功 | 重启成功"));
+    QCOMPARE(dnsOf(twins.activeUuid), QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(dnsOf(twins.inactiveUuid), QStringLiteral("no"));
+    QCOMPARE(twins.onInterface(), twins.activeUuid + QStringLiteral("\n10.200.0.2/24"));
+}
+
+void TestApplyNm::actionDuringTheChange_data()
+{
+    QTest::addColumn<bool>("listArrives"); // else the start button is pressed
+    QTest::addColumn<int>("delayMs"); // after "nmcli con mod" began
+    for (int delay : { 0, 10, 20, 30, 40, 60 })
+        QTest::addRow("start after %d ms", delay) << false << delay;
+    for (int delay : { 10, 30, 60 })
+        QTest::addRow("list after %d ms", delay) << true << delay;
+}
+
+void TestApplyNm::actionDuringTheChange()
+{
+    QFETCH(bool, listArrives);
+    QFETCH(int, delayMs);
+
+    setProfileBack(uuid);
+    ListServer server;
+    QVERIFY(server.listen());
+    server.enqueue(ListServer::ok("127.0.0.2\n"));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    // A test that starts anyway pings loopback only.
+    probe.setDnsList({ "127.0.0.1" });
+    probe.setFinishedRun(bestServer, answered);
+    // Here the change takes some 60 ms; a start after it has ended runs a test.
+    bool pressedDuringTheChange = false;
+    AtModification press(probe.networkUtils(), delayMs, [&] {
+        pressedDuringTheChange = probe.changeUnderWay();
+        (listArrives ? probe.ui()->update_DNS_List : probe.ui()->start_Test_Btn)->click();
+    });
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    probe.ui()->set_Result_Btn->click();
+    const bool succeeded = QTest::qWaitFor(
+        [&] {
+            for (const MessageBoxAnswerer::Seen &box : answerer.seen()) {
+                if (box.text == QStringLiteral("重启成功"))
+                    return true;
+            }
+            return false;
+        },
+        10000);
+    QVERIFY(succeeded);
+    QTest::qWait(300);
+    QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 10000));
+    // The change goes on to its end and says so; a start during it waits for it.
+    QStringList expected { "警告 | 将重启网络以生效，确认？", "成功 | 重启成功" };
+    if (!listArrives && pressedDuringTheChange)
+        expected << "请稍候 | 正在设置DNS服务器，请稍候。";
+    // The waiting box may be open when the outcome's box comes on top of it.
+    QStringList boxes;
+    for (const MessageBoxAnswerer::Seen &box : answerer.seen())
+        boxes << describe(box);
+    boxes.sort();
+    expected.sort();
+    QCOMPARE(boxes, expected);
+    QVERIFY(pressedDuringTheChange || delayMs > 0);
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(dnsInEffect(ifname), QStringLiteral("127.0.0.53"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
+    // A list that arrived, or a test that started afterwards, began a new test, which nothing
+    // has applied yet.
+    QCOMPARE(dnsApplied, !listArrives && pressedDuringTheChange);
+    if (listArrives)
+        QCOMPARE(probe.dnsList(), QStringList { "127.0.0.2" });
+}
+
+void TestApplyNm::closingDuringTheChangeLetsItFinish()
+{
+    setProfileBack(uuid);
+    const QString nmcli = QStandardPaths::findExecutable("nmcli");
+    QVERIFY(!nmcli.isEmpty());
+    // The built-in servers answer from a fake ping; the real nmcli takes seconds to modify the
+    // profile, as it does while an authentication dialog is open.
+    FakePrograms fakes;
+    fakes.install("ping",
+                  "case ${*: -1} in\n"
+                  "223.5.5.5) rtt=0.100/0.200/0.300/0.100 ;;\n"
+                  "*) rtt=10.000/20.000/30.000/5.000 ;;\n"
+                  "esac\n"
+                  "echo \"--- ${*: -1} ping statistics ---\"\n"
+                  "echo '3 packets transmitted, 3 received, 0% packet loss'\n"
+                  "echo \"rtt min/avg/max/mdev = $rtt ms\"");
+    fakes.install("nmcli",
+                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
+                      + " \"$@\"");
+    const QDir here(fakes.directory());
+    DrivenProgram veltrand;
+    veltrand.program = VELTRAND_BINARY;
+    veltrand.driver = VELTRAND_USER_DRIVER;
+    // DApplication has cleared the platform from this process's environment.
+    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
+
+    veltrand.run(here.filePath("events"), here.filePath("modifying"), 60000);
+    QVERIFY2(veltrand.finished, qPrintable(veltrand.output));
+    QCOMPARE(veltrand.exitStatus, QProcess::NormalExit);
+    QVERIFY2(veltrand.exitCode == 0, qPrintable(veltrand.output));
+    QVERIFY2(fakes.events().contains("driver closes the window"),
+             qPrintable(fakes.events().join('\n')));
+    // Only a built-in address is written here, and only into the sandbox's profile.
+    QCOMPARE(dnsOf(uuid), QStringLiteral("223.5.5.5\nyes"));
+    QCOMPARE(dnsInEffect(ifname), QStringLiteral("223.5.5.5"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
+    QVERIFY2(veltrand.output.contains(
+                 "the DNS change ended: \"the profile is changed and reactivated\""),
+             qPrintable(veltrand.output));
 }
 
 VELTRAND_TEST_MAIN(TestApplyNm)

@@ -22,8 +22,10 @@ const char third[] = "a1b2c3d4-3333-4c5d-9e6f-7a8b9c0d1e2f";
 
 QByteArray line(const char *name, const char *uuid, const char *device)
 {
-    return QByteArray(name).leftJustified(20, ' ') + QByteArray(uuid).leftJustified(38, ' ')
-        + "ethernet  " + QByteArray(device).leftJustified(8, ' ') + '\n';
+    // As nmcli pads: at least two blanks after each column.
+    return (QByteArray(name) + "  ").leftJustified(20, ' ')
+        + QByteArray(uuid).leftJustified(38, ' ') + "ethernet  "
+        + QByteArray(device).leftJustified(8, ' ') + '\n';
 }
 } // namespace
 
@@ -69,6 +71,24 @@ void TestConnectionUuid::fromListing_data()
         << QByteArray("x\0", 2) + line("wired", first, "eth0") << "eth0" << QString();
     QTest::newRow("empty device name") << line("wired", first, "eth0") << "" << QString();
     QTest::newRow("empty listing") << QByteArray() << "eth0" << QString();
+    // Only the UUID column counts: a name may hold blanks and UUID-like words, and two profiles
+    // may share a name, which nmcli would then resolve to either of them.
+    QTest::newRow("name shaped like a UUID, with an inactive twin")
+        << line("lab-net-5-ghz-a", first, "eth0") + line("lab-net-5-ghz-a", second, "--") << "eth0"
+        << first;
+    QTest::newRow("name with blanks and a UUID-like word")
+        << line("office a1-b2-c3-d4-e5", first, "eth0") << "eth0" << first;
+    QTest::newRow("name is another profile's UUID")
+        << line(second, first, "eth0") << "eth0" << first;
+    QTest::newRow("loose shape in the UUID column")
+        << line("wired", "abc-def-ghi-jkl-mno", "eth0") << "eth0" << QString();
+    QTest::newRow("not hexadecimal")
+        << line("wired", "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0g", "eth0") << "eth0" << QString();
+    QTest::newRow("groups of the wrong length")
+        << line("wired", "0b2f3c1e1-111-4a2b-9c3d-5e6f7a8b9c0d", "eth0") << "eth0" << QString();
+    QTest::newRow("tabs between the columns")
+        << QByteArray("wired\t") + first + "\tethernet\teth0\n"
+        << "eth0" << first;
 }
 
 void TestConnectionUuid::fromListing()

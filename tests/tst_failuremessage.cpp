@@ -92,6 +92,13 @@ void TestFailureMessage::messages_data()
     QTest::newRow("listing with another complaint")
         << FailureMessage::forLookup(step(list, Kind::ExitCode, 1, "Error: something else"))
         << "nmcli 无法列出网络连接。\nError: something else";
+    // nmcli listed the profiles and warned besides: no profile of the device is all there is.
+    QTest::newRow("listing that worked, with a warning")
+        << FailureMessage::forLookup(step(list, Kind::ExitCode, 0,
+                                          "Warning: nmcli (1.42.4) and NetworkManager (1.44.2) "
+                                          "versions don't match. Restarting NetworkManager is "
+                                          "advised."))
+        << QString();
     QTest::newRow("listing past its time")
         << FailureMessage::forLookup(step(list, Kind::TimedOut, 0, ""))
         << "nmcli con show 在 120 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。\n"

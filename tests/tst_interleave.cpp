@@ -108,6 +108,18 @@ void TestInterleave::regressions_data()
     QTest::newRow("list arrives during the confirmation")
         << QStringList { "start", "wait 1500", "list ok 36 127.0.0.28,127.0.0.25,127.0.0.16",
                          "apply yes 800", "wait 150" };
+    // Found by seed 20261220 before a start waited for an undo: its reset cut the profile lookup,
+    // and the undo ended without a word.
+    QTest::newRow("start during an undo") << QStringList { "undo yes 30", "start" };
+    // A start, or a list that arrives, while nmcli changes the profile: the reset ended nmcli
+    // and the change was left half done, or done and never told.
+    QTest::newRow("start during the modification")
+        << QStringList { "start",    "wait 1500", "nmcli mod 0 600", "apply yes 50",
+                         "wait 300", "start",     "wait 2000" };
+    QTest::newRow("list arrives during the reactivation")
+        << QStringList { "start",        "wait 1500", "nmcli up 0 600",
+                         "apply yes 50", "wait 400",  "list ok 10 127.0.0.5",
+                         "wait 2000" };
 }
 
 void TestInterleave::regressions()

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,8 +34,8 @@ private slots:
     void refusedWhileUnderWay();
     void failures_data();
     void failures();
-    void cutShortMidway_data();
-    void cutShortMidway();
+    void resetOrCloseMidway_data();
+    void resetOrCloseMidway();
 };
 
 namespace {
@@ -346,20 +347,20 @@ void TestRestore::failures()
     QVERIFY(dnsApplied);
 }
 
-void TestRestore::cutShortMidway_data()
+void TestRestore::resetOrCloseMidway_data()
 {
-    QTest::addColumn<bool>("closeWindow");
+    QTest::addColumn<QString>("action"); // "reset", "start" or "close" (the window)
     QTest::addColumn<int>("slowCall");
     const char *const steps[] = { "lookup", "modification", "reactivation" };
-    for (int call = 1; call <= 3; ++call) {
-        QTest::addRow("reset during the %s", steps[call - 1]) << false << call;
-        QTest::addRow("window closed during the %s", steps[call - 1]) << true << call;
+    for (const char *action : { "reset", "start", "close" }) {
+        for (int call = 1; call <= 3; ++call)
+            QTest::addRow("%s during the %s", action, steps[call - 1]) << action << call;
     }
 }
 
-void TestRestore::cutShortMidway()
+void TestRestore::resetOrCloseMidway()
 {
-    QFETCH(bool, closeWindow);
+    QFETCH(QString, action);
     QFETCH(int, slowCall);
 
     Bench bench;
@@ -367,18 +368,28 @@ void TestRestore::cutShortMidway()
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.restore();
     QVERIFY(bench.waitForCalls(slowCall));
-    // The last instance outlives the window.
-    std::unique_ptr<NetworkUtils> utils;
-    if (closeWindow) {
-        utils.reset(bench.probe->networkUtils());
+    // Like an apply, an undo whose profile is being changed runs to its end, even without the
+    // window; it needs no test result, so a reset changes nothing it relies on. A start waits.
+    const QPointer<NetworkUtils> utils(bench.probe->networkUtils());
+    QStringList expected { confirmation };
+    if (action == "close") {
         bench.probe.reset();
         bench.window.reset();
+    } else if (action == "start") {
+        bench.probe->ui()->start_Test_Btn->click();
+        expected << busy << success;
     } else {
         bench.probe->resetTest();
+        expected << success;
     }
+    const bool cut = action == "close" && slowCall == 1;
+    if (!cut)
+        QVERIFY(bench.waitForCalls(3));
     QTest::qWait(800);
-    QCOMPARE(bench.nmcliCalls().size(), slowCall);
-    QCOMPARE(bench.answerer.seen().size(), 1);
+    QCOMPARE(bench.nmcliCalls().size(), cut ? 1 : 3);
+    QCOMPARE(bench.boxes(), expected);
+    if (action == "close")
+        QVERIFY(QTest::qWaitFor([&] { return !utils; }, 5000));
 }
 
 VELTRAND_TEST_MAIN(TestRestore)

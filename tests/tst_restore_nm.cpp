@@ -6,6 +6,7 @@
 #include "messageboxanswerer.h"
 #include "nmclioutput.h"
 #include "testmain.h"
+#include "twinprofiles.h"
 
 #include <DTitlebar>
 
@@ -22,8 +23,10 @@ private slots:
     // First: it needs the profile as the sandbox made it.
     void unchangedProfileStaysAsItWas();
     void restoreUndoesAnApply();
+    void twinNamesRestoreOnlyTheActiveProfile();
 
 private:
+    QString ifname;
     QString uuid;
 };
 
@@ -63,8 +66,9 @@ QString restoreThroughMenu(MainWindow &window)
 
 void TestRestoreNm::initTestCase()
 {
+    ifname = QString::fromLocal8Bit(qgetenv("VELTRAND_SANDBOX_IFNAME"));
     uuid = QString::fromLocal8Bit(qgetenv("VELTRAND_SANDBOX_UUID"));
-    if (qgetenv("VELTRAND_SANDBOX_IFNAME").isEmpty() || uuid.isEmpty())
+    if (ifname.isEmpty() || uuid.isEmpty())
         QSKIP("run through apply-real-nm.sh, which starts the NetworkManager sandbox");
 }
 
@@ -106,6 +110,26 @@ void TestRestoreNm::restoreUndoesAnApply()
     QCOMPARE(nmcliOutput({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid }), ipv6Before);
     QCOMPARE(stateOf(uuid), QStringLiteral("activated"));
     QVERIFY(!dnsApplied);
+}
+
+void TestRestoreNm::twinNamesRestoreOnlyTheActiveProfile()
+{
+    // nmcli would resolve the shared name to the inactive twin, and bring that one up.
+    TwinProfiles twins(ifname, uuid);
+    QVERIFY2(twins.error.isEmpty(), qPrintable(twins.error));
+    const QStringList applied { "ipv4.dns", bestServer, "ipv4.ignore-auto-dns", "yes" };
+    for (const QString &profile : { twins.activeUuid, twins.inactiveUuid })
+        QCOMPARE(nmcliOutput(QStringList { "con", "mod", profile } + applied), QString());
+    MainWindow window;
+
+    QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
+    QCOMPARE(
+        nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", twins.activeUuid }),
+        QStringLiteral("no"));
+    QCOMPARE(
+        nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", twins.inactiveUuid }),
+        QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(twins.onInterface(), twins.activeUuid + QStringLiteral("\n10.200.0.2/24"));
 }
 
 VELTRAND_TEST_MAIN(TestRestoreNm)

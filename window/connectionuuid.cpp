@@ -5,38 +5,26 @@
 #include <QStringList>
 
 namespace ConnectionUuid {
-namespace {
-QString lastColumn(const QString &line)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList columns = line.split(blanks, Qt::SkipEmptyParts);
-    return columns.isEmpty() ? QString() : columns.constLast();
-}
-} // namespace
-
 QString fromListing(const QByteArray &listing, const QString &device)
 {
     if (device.isEmpty())
         return {};
 
+    // nmcli pads its columns with blanks. NAME, the first, may hold blanks of its own, so the
+    // columns are counted from the right: DEVICE, TYPE, UUID; none of these holds a blank.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression canonical(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
     // Everything up to the first NUL byte.
     const QString text = QString::fromUtf8(listing.constData());
-    QStringList deviceLines;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
-        if (lastColumn(line) == device)
-            deviceLines << line;
-    }
-
-    // Words are separated by single blanks only, so a word that runs across a line break is one
-    // word, and never UUID-shaped.
-    QStringList words = deviceLines.join(QLatin1Char('\n')).split(QLatin1Char(' '));
-    words.removeDuplicates();
-    static const QRegularExpression uuid(
-        QRegularExpression::anchoredPattern(QStringLiteral("([a-z0-9]+-){4}[a-z0-9]+")));
-    for (const QString &word : qAsConst(words)) {
-        if (uuid.match(word).hasMatch())
-            return word;
+        const QStringList columns = line.split(blanks, Qt::SkipEmptyParts);
+        if (columns.size() < 4 || columns.constLast() != device)
+            continue;
+        const QString uuid = columns.at(columns.size() - 3);
+        if (canonical.match(uuid).hasMatch())
+            return uuid;
     }
     return {};
 }

@@ -8,8 +8,8 @@
 namespace ConnectionUuid {
 // The UUID of the profile that `nmcli con show` lists as active on `device`, or an empty string.
 // Only lines whose last column (DEVICE) is the device itself count: a line of veth0 or eth0.100
-// also contains "eth0". On those lines the first blank-separated, lower-case UUID-shaped word
-// wins.
+// also contains "eth0". Of those, the first whose UUID column holds a canonical lower-case UUID
+// (8-4-4-4-12 hexadecimal digits) wins; nothing else on the line, the name least of all, counts.
 QString fromListing(const QByteArray &listing, const QString &device);
 } // namespace ConnectionUuid
 

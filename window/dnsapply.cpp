@@ -58,16 +58,25 @@ void MainWindow::setDns()
         tr("将重启网络以生效，确认？") + QLatin1Char('\n')
             + tr("网卡 %1 的DNS服务器将改为 %2。").arg(device, confirmedServer.toString()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest))
+    if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest)
+        || refusedWhileUnderWay())
         return;
 
+    // Under way from here until its outcome box has been closed, whatever happens meanwhile.
+    changeUnderWay = true;
     lookUpProfile(device,
                   [this, confirmedTest, confirmedServer, device](const QString &uuid,
                                                                  const StepFailure &listing) {
-                      if (testReplaced(confirmedTest))
+                      const QPointer<MainWindow> self(this);
+                      if (testReplaced(confirmedTest)) {
+                          if (self)
+                              changeUnderWay = false;
                           return;
+                      }
                       if (uuid.isEmpty()) {
                           showUuidWarning(FailureMessage::forLookup(listing));
+                          if (self)
+                              changeUnderWay = false;
                           return;
                       }
                       changeDns(confirmedServer, uuid, confirmedTest, device);
@@ -85,13 +94,19 @@ void MainWindow::changeDns(const QHostAddress &server, const QString &uuid, int 
         const QPointer<MainWindow> self(this);
         QMessageBox::information(this, tr("成功"), tr("重启成功") + QLatin1Char('\n') + done,
                                  QMessageBox::Ok, QMessageBox::NoButton);
-        // A reset while the box was open begins a new test, which nothing has applied yet.
-        if (self && confirmedTest == testGeneration)
+        if (!self)
+            return;
+        // A reset since the confirmation began a new test, which nothing has applied yet.
+        if (confirmedTest == testGeneration)
             dnsApplied = true;
+        changeUnderWay = false;
     });
     connect(networkUtils, &NetworkUtils::changeFailed, this, [this](const StepFailure &failure) {
+        const QPointer<MainWindow> self(this);
         QMessageBox::warning(this, tr("错误"), FailureMessage::forStep(failure).text(),
                              QMessageBox::Ok, QMessageBox::NoButton);
+        if (self)
+            changeUnderWay = false;
     });
     networkUtils->changeDns(server, uuid);
 }
@@ -109,7 +124,7 @@ bool MainWindow::testReplaced(int confirmedTest)
 
 bool MainWindow::applyUnderWay() const
 {
-    return lookingUpProfile() || networkUtils->isChanging();
+    return changeUnderWay;
 }
 
 bool MainWindow::refusedWhileUnderWay()

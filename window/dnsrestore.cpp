@@ -40,23 +40,23 @@ void MainWindow::restoreAutoDns()
         return;
     }
     // The box runs a nested event loop, during which the window may go. The restore needs no
-    // test result, so a reset meanwhile changes nothing it relies on.
+    // test result, so a reset, then or later, changes nothing it relies on.
     const QPointer<MainWindow> self(this);
     const auto answer = QMessageBox::warning(
         this, tr("警告"),
         tr("网卡 %1 的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？").arg(device),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (!self || answer != QMessageBox::Yes)
+    if (!self || answer != QMessageBox::Yes || refusedWhileUnderWay())
         return;
 
-    // A reset after this point ends the restore without a word, even one whose listing has
-    // just ended.
-    const int generation = testGeneration;
-    lookUpProfile(device, [this, generation](const QString &uuid, const StepFailure &listing) {
-        if (generation != testGeneration)
-            return;
+    // Under way from here until its outcome box has been closed, whatever happens meanwhile.
+    changeUnderWay = true;
+    lookUpProfile(device, [this](const QString &uuid, const StepFailure &listing) {
         if (uuid.isEmpty()) {
+            const QPointer<MainWindow> self(this);
             showUuidWarning(FailureMessage::forLookup(listing));
+            if (self)
+                changeUnderWay = false;
             return;
         }
         restoreProfile(uuid);
@@ -70,14 +70,20 @@ void MainWindow::restoreProfile(const QString &uuid)
     connect(networkUtils, &NetworkUtils::autoDnsRestored, this, [this] {
         // The profile no longer holds the best server, so it may be applied again.
         dnsApplied = false;
+        const QPointer<MainWindow> self(this);
         QMessageBox::information(this, tr("成功"), tr("已恢复自动获取DNS"), QMessageBox::Ok,
                                  QMessageBox::NoButton);
+        if (self)
+            changeUnderWay = false;
     });
     connect(networkUtils, &NetworkUtils::restoreFailed, this, [this](const StepFailure &failure) {
+        const QPointer<MainWindow> self(this);
         QMessageBox::warning(
             this, tr("错误"),
             tr("恢复自动获取DNS失败：%1").arg(FailureMessage::forStep(failure).text()),
             QMessageBox::Ok, QMessageBox::NoButton);
+        if (self)
+            changeUnderWay = false;
     });
     networkUtils->restoreAutoDns(uuid);
 }

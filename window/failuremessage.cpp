@@ -122,7 +122,9 @@ Message forLookup(const StepFailure &listing)
 {
     if (listing.kind == StepFailure::Kind::TimedOut)
         return { timedOutSentence(listing), stepDetail(listing) };
-    if (listing.standardError.isEmpty())
+    // nmcli listed the profiles, whatever it warned of besides: the device has none.
+    const bool listed = listing.kind == StepFailure::Kind::ExitCode && listing.exitCode == 0;
+    if (listed || listing.standardError.isEmpty())
         return {};
     const QString known = knownReason(listing.standardError);
     return { known.isEmpty() ? QCoreApplication::translate("MainWindow", "nmcli 无法列出网络连接。")

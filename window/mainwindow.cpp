@@ -65,12 +65,15 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // A ping still running would report its end into a window that is half gone.
+    // A ping or a lookup still running would report its end into a window that is half gone.
     const QVector<QProcess *> processes = std::exchange(processList, {});
     for (QProcess *process : processes)
         discardProcess(process);
-    // Unlike an apply, a restore asked for in this window ends with it.
-    networkUtils->abandonRestore();
+    discardProcess(profileLookup); // one that a reset left running
+    // A change of a profile that has begun, an apply's or an undo's, runs to its end without
+    // the window: a half-done one would leave the profile changed but not in effect. main waits
+    // for it before the program ends.
+    NetworkUtils::release(networkUtils);
     delete ui;
 }
 

@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -23,7 +25,6 @@ class NetworkUtils;
 class QHostAddress;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QProcess;
 class QProgressBar;
 struct MainWindowForm;
 
@@ -76,11 +77,11 @@ private:
 
     // Applying the best server to the chosen interface's profile: dnsapply.cpp, profilelookup.cpp
     // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
-    // listing ended; an empty UUID when there is none. `done` runs from the event loop, and not
-    // at all when the shell cannot be started or a reset ends the listing.
+    // listing ended; an empty UUID when there is none. `done` runs from the event loop, whatever
+    // resets happen meanwhile, and not at all when the window goes first. When the shell cannot
+    // be started, the apply or undo that asked ends there, with a debug line only.
     using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
     void lookUpProfile(const QString &device, const ProfileHandler &done);
-    bool lookingUpProfile() const;
     void changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest,
                    const QString &device);
     // True, after a box that says so, when the test `confirmedTest` has been reset or replaced.
@@ -123,6 +124,10 @@ private:
     QVector<QMetaObject::Connection> runConnections; // the current run's part of connectionList
     QList<Dtk::Widget::DSimpleListItem *> listItems;
     bool testing = false;
+    // An apply or an undo is under way: from the confirmation's Yes until its outcome box has
+    // been closed. A reset leaves it alone.
+    bool changeUnderWay = false;
+    QPointer<QProcess> profileLookup; // the last one started; a reset leaves a running one alone
     QProgressBar *testProgressBar = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
     QMetaObject::Connection lastConnection;

@@ -11,8 +11,9 @@
 namespace {
 const char lookupProgram[] = "/bin/bash";
 // The interface name reaches the shell as its positional parameter $1 and grep as a fixed
-// string, so no name can change what runs.
-const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"";
+// string, so no name can change what runs. The shell ends with nmcli's own exit code: grep's
+// says only whether a line matched, which the output tells anyway.
+const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"; exit \"${PIPESTATUS[0]}\"";
 const char timedOutProperty[] = "veltrandTimedOut";
 } // namespace
 
@@ -29,36 +30,49 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
     // A group of its own, so that a reset, the window's end or the time limit ends the whole
     // pipeline and not just the shell.
     auto *process = new ProcessGroupLeader(this);
+    profileLookup = process;
+    // A lookup that a reset has let go of is no longer in processList: it goes once handled.
+    const auto handled = [this, process] {
+        if (!processList.contains(process))
+            process->deleteLater();
+    };
     lastConnection = connect(process, &QProcess::errorOccurred, process,
-                             [](QProcess::ProcessError error) { qDebug() << "ERROR" << error; });
+                             [this, handled](QProcess::ProcessError error) {
+                                 qDebug() << "ERROR" << error;
+                                 if (error != QProcess::FailedToStart)
+                                     return;
+                                 changeUnderWay = false;
+                                 handled();
+                             });
     connectionList << lastConnection;
-    lastConnection
-        = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-                  [this, process, device, done](int exitCode, QProcess::ExitStatus status) {
-                      StepFailure end;
-                      end.command = QStringLiteral("nmcli con show");
-                      end.exitCode = exitCode;
-                      if (status == QProcess::CrashExit)
-                          end.kind = process->property(timedOutProperty).toBool()
-                              ? StepFailure::Kind::TimedOut
-                              : StepFailure::Kind::Crashed;
-                      end.errorString = process->errorString();
-                      end.standardError
-                          = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-                      end.timeLimitMs = lookupTimeLimitMs;
-                      const QString uuid
-                          = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
-                      // Handled once the process's signal has returned: the handler may open a box,
-                      // and a reset during it deletes this process.
-                      QMetaObject::invokeMethod(
-                          this, [done, uuid, end] { done(uuid, end); }, Qt::QueuedConnection);
-                  });
+    lastConnection = connect(
+        process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+        [this, process, device, done, handled](int exitCode, QProcess::ExitStatus status) {
+            StepFailure end;
+            end.command = QStringLiteral("nmcli con show");
+            end.exitCode = exitCode;
+            if (status == QProcess::CrashExit)
+                end.kind = process->property(timedOutProperty).toBool()
+                    ? StepFailure::Kind::TimedOut
+                    : StepFailure::Kind::Crashed;
+            end.errorString = process->errorString();
+            end.standardError = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+            end.timeLimitMs = lookupTimeLimitMs;
+            const QString uuid
+                = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
+            // Handled once the process's signal has returned: the handler may open a box,
+            // and a reset during it deletes this process, which has ended by then.
+            QMetaObject::invokeMethod(
+                this, [done, uuid, end] { done(uuid, end); }, Qt::QueuedConnection);
+            handled();
+        });
     connectionList << lastConnection;
+    // Listed before it starts: a start that fails at once is handled inside start().
+    processList << process;
     process->start(
         QLatin1String(lookupProgram),
         { QStringLiteral("-c"), QLatin1String(lookupCommand), QStringLiteral("bash"), device },
         QIODevice::ReadWrite);
-    processList << process;
     // A listing that never ends would keep every later apply refused as "under way"; once it is
     // killed, the handler finds no UUID in what arrived and hears why.
     QTimer::singleShot(lookupTimeLimitMs, process, [process] {
@@ -67,11 +81,4 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
         process->setProperty(timedOutProperty, true);
         killProcess(process);
     });
-}
-
-bool MainWindow::lookingUpProfile() const
-{
-    const QProcess *last = processList.isEmpty() ? nullptr : processList.constLast();
-    return last && last->program() == QLatin1String(lookupProgram)
-        && last->state() != QProcess::NotRunning;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "app/keepuntilexit.h"
 #include "list/multilistview.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
@@ -26,17 +25,21 @@ void MainWindow::resetTest()
     avgDelays.clear();
     pingResults.clear();
 
-    delete networkUtils;
+    // A reset never cuts an apply or an undo short: a change under way goes on without this
+    // instance's window state, and its outcome is still shown.
+    NetworkUtils::release(networkUtils);
     networkUtils = new NetworkUtils(nullptr);
-    // The window's destructor leaves the last one alone, so that closing the window does not cut
-    // a reconfiguration short.
-    keepUntilExit(networkUtils);
 
     // Take each process out of the list before it goes, so that nothing it triggers on its way
-    // out can see or change the list being walked.
+    // out can see or change the list being walked. A profile lookup still running belongs to an
+    // apply or an undo: it is left to end, and goes once its end has been handled.
     const QVector<QProcess *> processes = std::exchange(processList, {});
-    for (QProcess *process : processes)
-        discardProcess(process);
+    for (QProcess *process : processes) {
+        const bool lookupUnderWay
+            = process && process == profileLookup && process->state() != QProcess::NotRunning;
+        if (!lookupUnderWay)
+            discardProcess(process);
+    }
     // A run cut short here never reaches finishTest: its pingFinished handler must not drive the
     // next run as a second chain.
     disconnect(this, &MainWindow::pingFinished, this, nullptr);
@@ -52,6 +55,10 @@ void MainWindow::resetTest()
 void MainWindow::startTest()
 {
     if (testing)
+        return;
+    // A test would measure through a connection that is being reactivated, and its reset would
+    // replace the result an apply was confirmed for: it waits for the change to end.
+    if (refusedWhileUnderWay())
         return;
     if (dnsList.isEmpty()) {
         QMessageBox::warning(this, tr("错误"), tr("服务器列表为空，请先更新DNS列表。"),

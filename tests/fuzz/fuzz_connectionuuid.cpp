@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ConnectionUuid::fromListing on any bytes: the first line names the device, the rest is the
-// listing. A chosen UUID matches the UUID shape and stands as a word on a line of that device.
+// listing. A chosen UUID is canonical and stands in the UUID column of a line of that device.
 #include "require.h"
 #include "window/connectionuuid.h"
 
@@ -22,19 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (uuid.isEmpty())
         return 0;
 
-    static const QRegularExpression shape(QStringLiteral("^([a-z0-9]+-){4}[a-z0-9]+$"));
-    require(shape.match(uuid).hasMatch(), "UUID shape", uuid);
-    // The device is the line's last column (columns are padded with any white space); the UUID is
-    // one of its words between single blanks.
+    static const QRegularExpression canonical(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    require(canonical.match(uuid).hasMatch(), "canonical UUID", uuid);
+    // Columns are padded with any white space; the device is the last, the UUID the third from
+    // the right, whatever the name before them holds.
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    bool onDeviceLine = false;
+    bool inUuidColumn = false;
     const QStringList lines = QString::fromUtf8(listing).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         const QStringList columns = line.split(blanks, Qt::SkipEmptyParts);
-        if (!columns.isEmpty() && columns.constLast() == device
-            && line.split(QLatin1Char(' ')).contains(uuid))
-            onDeviceLine = true;
+        if (columns.size() >= 4 && columns.constLast() == device
+            && columns.at(columns.size() - 3) == uuid)
+            inUuidColumn = true;
     }
-    require(onDeviceLine, "a word of a line of the device", uuid);
+    require(inUuidColumn, "the UUID column of a line of the device", uuid);
     return 0;
 }

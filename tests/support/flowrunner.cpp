@@ -188,6 +188,7 @@ private:
         int generation; // of the NetworkUtils that started it
         QStringList arguments;
         bool succeeded = false;
+        qint64 succeededAt = -1;
         bool followed = false; // its success was taken by the next step or a success box
         bool restore = false; // a step of the undo, not of an apply
     };
@@ -204,6 +205,10 @@ private:
     void checkConsistency();
     void checkBounds(qint64 now);
     void checkPingOverlaps();
+    bool clientStepRunning() const;
+    void checkOutcomesTold(qint64 now);
+    void watchToItsEnd(QProcess *process);
+    void checkNothingCutShort(bool lookupsToo);
     void recordState();
     void handleBox(qint64 now);
     void boxOpened(QMessageBox *box, qint64 now);
@@ -242,6 +247,16 @@ private:
     QList<QPointer<QProcess>> pings;
     int pingsOfGeneration = 0;
     QPointer<QProcess> lookup;
+    // The lookups and nmcli steps, which nothing may end before they end by themselves (the
+    // window's end only a lookup).
+    struct Watched
+    {
+        QPointer<QProcess> process;
+        QString what;
+        bool ended = false;
+        bool lookup = false;
+    };
+    QList<Watched> watched;
     qint64 testingSince = -1;
     qint64 downloadSince = -1;
     qint64 lookupSince = -1;
@@ -376,6 +391,7 @@ void Run::processStarted(QProcess *process)
     else if (process->program() == QLatin1String("/bin/bash")) {
         lookup = process;
         lookupSince = clock.elapsed();
+        watchToItsEnd(process);
     } else
         fail(QStringLiteral("unexpected program started: %1").arg(process->program()));
 }
@@ -388,6 +404,11 @@ void Run::pingStarted(QProcess *process)
             fail(QStringLiteral("two pings at once: %1 and %2")
                      .arg(other->arguments().constLast(), process->arguments().constLast()));
     }
+    // A test waits for an apply or an undo: it would measure through a connection that is
+    // being reactivated.
+    if (clientStepRunning() || (lookup && lookup->state() != QProcess::NotRunning))
+        fail(QStringLiteral("ping of %1 while an apply or an undo runs")
+                 .arg(process->arguments().constLast()));
     pings << process;
     const QString address = process->arguments().value(process->arguments().size() - 1);
     const QString next = probe->dnsList().value(pingsOfGeneration);
@@ -396,9 +417,35 @@ void Run::pingStarted(QProcess *process)
     ++pingsOfGeneration;
 }
 
+void Run::watchToItsEnd(QProcess *process)
+{
+    const int index = watched.size();
+    watched << Watched { process,
+                         process->program() + QLatin1Char(' ')
+                             + process->arguments().join(QLatin1Char(' ')),
+                         false, process->program() != QLatin1String("nmcli") };
+    const auto ended = [this, index] { watched[index].ended = true; };
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, ended);
+    connect(process, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended();
+    });
+}
+
+void Run::checkNothingCutShort(bool lookupsToo)
+{
+    for (Watched &one : watched) {
+        if (!one.process && !one.ended && (lookupsToo || !one.lookup)) {
+            one.ended = true; // said once
+            fail(QStringLiteral("%1 was ended before it had ended by itself").arg(one.what));
+        }
+    }
+}
+
 void Run::clientStarted(QProcess *process)
 {
     generation();
+    watchToItsEnd(process);
     const QStringList arguments = process->arguments();
     const int owner = process->parent()->property(generationProperty).toInt();
     const int index = clients.size();
@@ -407,7 +454,14 @@ void Run::clientStarted(QProcess *process)
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this, index](int exitCode, QProcess::ExitStatus status) {
                 clients[index].succeeded = status == QProcess::NormalExit && exitCode == 0;
+                if (clients[index].succeeded)
+                    clients[index].succeededAt = clock.elapsed();
             });
+    for (const QPointer<QProcess> &ping : qAsConst(pings)) {
+        if (ping && ping->state() != QProcess::NotRunning)
+            fail(QStringLiteral("nmcli %1 while the ping of %2 runs")
+                     .arg(arguments.join(QLatin1Char(' ')), ping->arguments().constLast()));
+    }
 
     const QString step = arguments.mid(0, 2).join(QLatin1Char(' '));
     if (step == QLatin1String("con mod")) {
@@ -484,6 +538,8 @@ void Run::tick()
         checkConsistency();
         checkBounds(now);
         checkPingOverlaps();
+        checkOutcomesTold(now);
+        checkNothingCutShort(true);
         recordState();
     }
     handleBox(now);
@@ -640,6 +696,28 @@ void Run::checkPingOverlaps()
     if (overlaps.open(QIODevice::ReadOnly))
         fail(QStringLiteral("two pings ran at once (pids %1)")
                  .arg(QString::fromUtf8(overlaps.readAll().trimmed())));
+}
+
+bool Run::clientStepRunning() const
+{
+    for (const Client &client : clients) {
+        if (client.process && client.process->state() != QProcess::NotRunning)
+            return true;
+    }
+    return false;
+}
+
+void Run::checkOutcomesTold(qint64 now)
+{
+    // A reactivation that ended with 0 is told by its success box at once, whatever resets came
+    // meanwhile, as long as the window is there to show it.
+    for (const Client &client : qAsConst(clients)) {
+        if (client.arguments.value(1) == QLatin1String("up") && client.succeededAt >= 0
+            && !client.followed && now - client.succeededAt > 1000 * slowdown)
+            fail(QStringLiteral("nmcli %1 ended with 0 %2 ms ago, and no box has said so")
+                     .arg(client.arguments.join(QLatin1Char(' ')))
+                     .arg(now - client.succeededAt));
+    }
 }
 
 void Run::recordState()
@@ -843,6 +921,14 @@ void Run::endChecks()
                  .arg(left.join(QStringLiteral("; "))));
     }
     checkPingOverlaps();
+    checkNothingCutShort(false);
+    // Neither a reset nor the window's end leaves a profile changed but not reactivated.
+    for (const Client &client : qAsConst(clients)) {
+        if (client.arguments.value(1) == QLatin1String("mod") && endedWell(client)
+            && !client.followed)
+            fail(QStringLiteral("nmcli %1 ended with 0, and the profile was never reactivated")
+                     .arg(client.arguments.join(QLatin1Char(' '))));
+    }
 }
 } // namespace
 

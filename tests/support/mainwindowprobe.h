@@ -38,6 +38,7 @@ public:
     QList<Dtk::Widget::DSimpleListItem *> listItems() const { return w.listItems; }
     QList<Dtk::Widget::DSimpleListItem *> &listItemsRef() { return w.listItems; }
     bool testing() const { return w.testing; }
+    bool changeUnderWay() const { return w.changeUnderWay; }
     QProgressBar *testProgressBar() const { return w.testProgressBar; }
     QNetworkAccessManager *networkManager() const { return w.networkManager; }
     QMetaObject::Connection lastConnection() const { return w.lastConnection; }
