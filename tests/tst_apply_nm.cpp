@@ -34,6 +34,17 @@ private slots:
     void closingDuringTheChangeLetsItFinish();
 
 private:
+    // What the apply's boxes say, as describe() writes them, for the sandbox's interface.
+    QString confirmation() const
+    {
+        return "警告 | 将重启网络以生效，确认？\n网卡 " + ifname
+            + " 的DNS服务器将改为 127.0.0.53。";
+    }
+    QString success() const
+    {
+        return "成功 | 重启成功\n网卡 " + ifname + " 的DNS服务器已改为 127.0.0.53。";
+    }
+
     QString ifname;
     QString uuid;
 };
@@ -119,10 +130,8 @@ void TestApplyNm::applyWritesBestServer()
     answerer.answerWith(QMessageBox::Yes);
     probe.ui()->set_Result_Btn->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
-    QCOMPARE(describe(answerer.seen().at(0)),
-             "警告 | 将重启网络以生效，确认？\n网卡 " + ifname + " 的DNS服务器将改为 127.0.0.53。");
-    QCOMPARE(describe(answerer.seen().at(1)),
-             "成功 | 重启成功\n网卡 " + ifname + " 的DNS服务器已改为 127.0.0.53。");
+    QCOMPARE(describe(answerer.seen().at(0)), confirmation());
+    QCOMPARE(describe(answerer.seen().at(1)), success());
     QVERIFY(dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
@@ -238,7 +247,7 @@ void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
     answerer.answerWith(QMessageBox::Yes);
     probe.ui()->set_Result_Btn->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
-    QCOMPARE(describe(answerer.seen().at(1)), QStringLiteral("成功 | 重启成功"));
+    QCOMPARE(describe(answerer.seen().at(1)), success());
     QCOMPARE(dnsOf(twins.activeUuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(dnsOf(twins.inactiveUuid), QStringLiteral("no"));
     QCOMPARE(twins.onInterface(), twins.activeUuid + QStringLiteral("\n10.200.0.2/24"));
@@ -281,7 +290,7 @@ void TestApplyNm::actionDuringTheChange()
     const bool succeeded = QTest::qWaitFor(
         [&] {
             for (const MessageBoxAnswerer::Seen &box : answerer.seen()) {
-                if (box.text == QStringLiteral("重启成功"))
+                if (describe(box) == success())
                     return true;
             }
             return false;
@@ -291,7 +300,7 @@ void TestApplyNm::actionDuringTheChange()
     QTest::qWait(300);
     QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 10000));
     // The change goes on to its end and says so; a start during it waits for it.
-    QStringList expected { "警告 | 将重启网络以生效，确认？", "成功 | 重启成功" };
+    QStringList expected { confirmation(), success() };
     if (!listArrives && pressedDuringTheChange)
         expected << "请稍候 | 正在设置DNS服务器，请稍候。";
     // The waiting box may be open when the outcome's box comes on top of it.
