@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nativewayland.h"
 
+#include "app/focusmark.h"
+
 #include <DMainWindow>
 #include <DTitlebar>
 #include <DWindowCloseButton>
 #include <DWindowMinButton>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QExposeEvent>
@@ -105,9 +108,13 @@ void frameByStrip(DMainWindow &window)
 
     auto *minimize = new DWindowMinButton(strip);
     minimize->setObjectName(QStringLiteral("waylandMinimize"));
+    minimize->setAccessibleName(QCoreApplication::translate("MainWindow", "最小化"));
+    FocusMark::attach(minimize);
     QObject::connect(minimize, &DWindowMinButton::clicked, &window, &QWidget::showMinimized);
     auto *close = new DWindowCloseButton(strip);
     close->setObjectName(QStringLiteral("waylandClose"));
+    close->setAccessibleName(QCoreApplication::translate("MainWindow", "关闭"));
+    FocusMark::attach(close);
     QObject::connect(close, &DWindowCloseButton::clicked, &window, &QWidget::close);
     strip->addWidget(minimize, Qt::AlignRight);
     strip->addWidget(close, Qt::AlignRight);

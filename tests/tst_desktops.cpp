@@ -159,6 +159,7 @@ private slots:
     void stripMovesWindow();
     void boxesReadAndSurviveMaximize();
     void doubleClickKeepsSize();
+    void stripButtonsNamed();
     void notificationActionQuiet();
     void cleanupTestCase();
 
@@ -403,6 +404,18 @@ void TestDesktops::doubleClickKeepsSize()
     QTest::qWait(1000);
     QVERIFY(!window->isMaximized());
     QCOMPARE(window->size(), size);
+}
+
+// A screen reader speaks the strip's own buttons by what they do, as it does DTK's on X.
+void TestDesktops::stripButtonsNamed()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QSKIP("DTK's own title bar buttons, named by the accessibility test");
+    const auto *minimize = window->findChild<QWidget *>(QStringLiteral("waylandMinimize"));
+    const auto *close = window->findChild<QWidget *>(QStringLiteral("waylandClose"));
+    QVERIFY(minimize && close);
+    QCOMPARE(minimize->accessibleName(), QStringLiteral("最小化"));
+    QCOMPARE(close->accessibleName(), QStringLiteral("关闭"));
 }
 
 void TestDesktops::notificationActionQuiet()
