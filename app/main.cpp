@@ -21,6 +21,9 @@ int main(int argc, char *argv[])
     }
     // Only honoured before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Nothing here draws with OpenGL; without this, the first window loads the GL driver (on most
+    // machines Mesa's software one, with LLVM) only to find that out: 40 ms and 50 MB.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 
     DApplication app(argc, argv);
     if (!app.setSingleInstance(QStringLiteral("Veltrand_korrimel"))) {
