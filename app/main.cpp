@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application.h"
 #include "app/startup.h"
 #include "window/mainwindow.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
     // machines Mesa's software one, with LLVM) only to find that out: 40 ms and 50 MB.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 
-    DApplication app(argc, argv);
+    Application app(argc, argv);
     if (!app.setSingleInstance(QStringLiteral("Veltrand_korrimel"))) {
         qDebug() << "another instance is running";
         return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "app/pictures.h"
 #include "app/screenfit.h"
 #include "app/settings.h"
 #include "app/theme.h"
@@ -29,9 +30,13 @@ void describeApplication(DApplication &app)
     const QString description
         = QCoreApplication::translate("MainWindow", "Veltrand is...") + QLatin1Char('\n');
     app.setApplicationDescription(description);
+}
 
+DAboutDialog *createAboutDialog(const DApplication &app)
+{
+    const QString description = app.applicationDescription();
     // The application copies nothing into the dialog, so it is told everything it shows.
-    const QPixmap logo(QStringLiteral(":/icon/resource/icon/veltrand.png"));
+    const QPixmap logo = Pictures::icon();
     const QString website = Settings::websiteAddress();
     auto *about = new DAboutDialog();
     about->setWebsiteLink(website);
@@ -46,7 +51,7 @@ void describeApplication(DApplication &app)
     about->setProductName(app.applicationName());
     about->setVersion(app.applicationVersion());
     about->setDescription(description);
-    app.setAboutDialog(about);
+    return about;
 }
 
 void presentWindow(QWidget &window)

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <memory>
 
 DGUI_USE_NAMESPACE
 
@@ -213,6 +214,7 @@ void TestTheme::iconsStayVisible()
                                .convertToFormat(QImage::Format_ARGB32);
     auto *app = qobject_cast<DApplication *>(qApp);
     Startup::describeApplication(*app);
+    const std::unique_ptr<DAboutDialog> about(Startup::createAboutDialog(*app));
     MainWindow window;
     DGuiApplicationHelper::instance()->setPaletteType(dark ? DGuiApplicationHelper::DarkType
                                                            : DGuiApplicationHelper::LightType);
@@ -223,8 +225,7 @@ void TestTheme::iconsStayVisible()
 
     const QImage icon
         = window.windowIcon().pixmap(50).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage logo
-        = app->aboutDialog()->companyLogo()->toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage logo = about->companyLogo()->toImage().convertToFormat(QImage::Format_ARGB32);
     for (const QImage &shown : { icon, logo }) {
         QCOMPARE(shown.size(), outline.size());
         if (!dark) {

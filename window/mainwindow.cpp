@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "app/pictures.h"
 #include "app/theme.h"
 #include "list/multilistview.h"
 #include "network/childprocess.h"
@@ -77,7 +78,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::initView()
 {
-    const QPixmap icon(QStringLiteral(":/icon/resource/icon/veltrand.png"));
+    const QPixmap icon = Pictures::icon();
     setWindowIcon(QIcon(Theme::iconFor(icon)));
     ui->label_intro->setWordWrap(true);
     ui->label_intro->setText(introText());
@@ -89,7 +90,7 @@ void MainWindow::initView()
     ui->start_Test_Btn->setText(tr("开始测试"));
     ui->update_DNS_List->setText(tr("更新DNS列表"));
 
-    ui->label_DNS_exp->setPixmap(QPixmap(QStringLiteral(":/image/resource/image/DNS_exp.jpg")));
+    ui->label_DNS_exp->setPixmap(Pictures::diagram());
     ui->label_DNS_exp->setScaledContents(true);
     ui->label_ip->setText(tr("请选择当前网卡"));
 

@@ -2,17 +2,17 @@
 #ifndef TESTMAIN_H
 #define TESTMAIN_H
 
-#include <DApplication>
+#include "app/application.h"
 
 // DApplication redefines qApp in terms of its unqualified name.
 DWIDGET_USE_NAMESPACE
 #include <QTest>
 
-// A QtTest main() with the DTK application object the window needs.
+// A QtTest main() with the program's own DTK application object, which the window needs.
 #define VELTRAND_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        Dtk::Widget::DApplication app(argc, argv);                                                 \
+        Application app(argc, argv);                                                               \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -126,7 +126,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    Dtk::Widget::DApplication app(argc, argv);
+    Application app(argc, argv);
     const int servers = qMax(1, app.arguments().value(1, QStringLiteral("5")).toInt());
     const int runs = qMax(1, app.arguments().value(2, QStringLiteral("3")).toInt());
 
