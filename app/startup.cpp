@@ -57,8 +57,10 @@ DAboutDialog *createAboutDialog(const DApplication &app)
 void presentWindow(QWidget &window)
 {
     window.show();
-    window.setMinimumSize(window.sizeHint());
-    window.setMaximumSize(window.sizeHint());
+    // One reading for both bounds: the hint of the window as it is shown.
+    const QSize size = window.sizeHint();
+    window.setMinimumSize(size);
+    window.setMaximumSize(size);
     moveToCenter(&window);
     ScreenFit::fitToScreen(window);
 }

@@ -80,9 +80,11 @@ void MainWindow::initView()
 {
     const QPixmap icon = Pictures::icon();
     setWindowIcon(QIcon(Theme::iconFor(icon)));
+    // Made current first: a page made current lays itself out, and the rich text would be laid
+    // out a dozen times for a page width that the window never has.
+    ui->stackedWidget->setCurrentIndex(0);
     ui->label_intro->setWordWrap(true);
     ui->label_intro->setText(introText());
-    ui->stackedWidget->setCurrentIndex(0);
 
     ui->next_Intro_Btn->setText(tr("下一步"));
     ui->pre_Test_Btn->setText(tr("前一页"));
