@@ -81,7 +81,7 @@ void MainWindow::initView()
     const QPixmap icon = Pictures::icon();
     setWindowIcon(QIcon(Theme::iconFor(icon)));
     // Made current first: a page made current lays itself out, and the rich text would be laid
-    // out a dozen times for a page width that the window never has.
+    // out for a page width that the window never has.
     ui->stackedWidget->setCurrentIndex(0);
     ui->label_intro->setWordWrap(true);
     ui->label_intro->setText(introText());
