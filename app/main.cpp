@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application.h"
 #include "app/messageboxspeech.h"
 #include "app/platformchoice.h"
 #include "app/secondstart.h"
@@ -19,8 +20,11 @@ int main(int argc, char *argv[])
         return 1;
     // Only honoured before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Nothing here draws with OpenGL; without this, the first window loads the GL driver (on most
+    // machines Mesa's software one, with LLVM) only to find that out: 40 ms and 50 MB.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 
-    DApplication app(argc, argv);
+    Application app(argc, argv);
     if (!app.setSingleInstance(QStringLiteral("Veltrand_korrimel"))) {
         qDebug() << "another instance is running";
         return 0;

@@ -56,8 +56,13 @@ public:
             window.setMinimumSize(window.sizeHint());
             window.setMaximumSize(window.sizeHint());
         }
-        const QSize frameSize = window.size() + frameExtra;
-        if (shrunk || !available.contains(QRect(window.pos(), frameSize)))
+        // The geometry the native window has is what the window manager set last; at the first
+        // exposure the widget's own can still be an older one, from before it took its size. A
+        // window just shrunk here has its new size only in the widget so far.
+        const QWindow *native = window.windowHandle();
+        const QSize frameSize = (native && !shrunk ? native->size() : window.size()) + frameExtra;
+        const QPoint framePosition = native ? native->framePosition() : window.pos();
+        if (shrunk || !available.contains(QRect(framePosition, frameSize)))
             window.move(ScreenFit::framePosition(frameSize, available));
     }
 

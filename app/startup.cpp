@@ -3,6 +3,7 @@
 
 #include "app/dtkparts.h"
 #include "app/nativewayland.h"
+#include "app/pictures.h"
 #include "app/readablelinks.h"
 #include "app/screenfit.h"
 #include "app/settings.h"
@@ -30,9 +31,13 @@ void describeApplication(DApplication &app)
     const QString description
         = QCoreApplication::translate("MainWindow", "Veltrand is...") + QLatin1Char('\n');
     app.setApplicationDescription(description);
+}
 
+DAboutDialog *createAboutDialog(const DApplication &app)
+{
+    const QString description = app.applicationDescription();
     // The application copies nothing into the dialog, so it is told everything it shows.
-    const QPixmap logo(QStringLiteral(":/icon/resource/icon/veltrand.png"));
+    const QPixmap logo = Pictures::icon();
     const QString website = Settings::websiteAddress();
     auto *about = new DAboutDialog();
     about->setWebsiteLink(website);
@@ -45,7 +50,7 @@ void describeApplication(DApplication &app)
     // DTK draws the website in a fixed dark blue, and names the dialog's parts after their classes.
     ReadableLinks::keepAll(about);
     DtkParts::makeReadable(about);
-    app.setAboutDialog(about);
+    return about;
 }
 
 void presentWindow(QWidget &window)

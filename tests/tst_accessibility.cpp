@@ -28,6 +28,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <memory>
+
 class TestAccessibility : public QObject
 {
     Q_OBJECT
@@ -433,7 +435,8 @@ void TestAccessibility::controlsHaveNames()
     // Nor any part of the about dialog, which has a title bar of its own.
     auto *app = qobject_cast<DApplication *>(qApp);
     Startup::describeApplication(*app);
-    for (QWidget *widget : app->aboutDialog()->findChildren<QWidget *>())
+    const std::unique_ptr<DAboutDialog> about(Startup::createAboutDialog(*app));
+    for (QWidget *widget : about->findChildren<QWidget *>())
         QVERIFY2(!className.match(nameOf(widget)).hasMatch(), qPrintable(nameOf(widget)));
     const QMap<QString, QString> buttons { { "DTitlebarDWindowOptionButton", "主菜单" },
                                            { "DTitlebarDWindowMinButton", "最小化" },

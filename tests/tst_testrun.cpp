@@ -44,6 +44,7 @@ private slots:
     void processDeletedWhileRunning_data();
     void processDeletedWhileRunning();
     void eventLoopKeepsRunning();
+    void endOfRunPaintsListOnce();
     void realPingOnLoopback();
 
 private:
@@ -474,6 +475,57 @@ void TestTestRun::eventLoopKeepsRunning()
         stalls.longestMs() < 500,
         qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(stalls.longestMs())));
     QVERIFY2(paints.count() >= 2, qPrintable(QString::number(paints.count())));
+}
+
+void TestTestRun::endOfRunPaintsListOnce()
+{
+    // Ten servers, the ninth the best: the end of the run shows the last result, colours the
+    // ninth row and scrolls to it.
+    QStringList servers;
+    QMap<QString, QString> rtt;
+    for (int i = 1; i <= 10; ++i) {
+        servers << QStringLiteral("127.0.0.%1").arg(i);
+        rtt.insert(servers.last(), i == 9 ? "1.0/1.0/1.0/0.1" : "5.0/5.0/5.0/0.1");
+    }
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"), answering(rtt));
+    MainWindow window;
+    MainWindowProbe probe(window);
+    probe.setDnsList(servers);
+    window.show();
+    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    EventCounter paints(QEvent::Paint, probe.listView());
+    int beforeEnd = -1;
+    int atEnd = -1;
+    QObject watcher; // a start takes down the window's own handlers of the signal
+    // Connected before the run's own handler: it runs in the last server's emission after that
+    // row's own repaint and before the end of the run.
+    connect(&window, &MainWindow::pingFinished, &watcher, [&] {
+        if (probe.nextIndex() == probe.dnsCount())
+            beforeEnd = paints.count();
+    });
+    probe.ui()->start_Test_Btn->click();
+    // Connected after it: it runs once the end of the run has returned, with no event handled
+    // in between.
+    connect(&window, &MainWindow::pingFinished, &watcher, [&] {
+        if (!probe.testing())
+            atEnd = paints.count();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(atEnd >= 0, 20000);
+    QTest::qWait(200);
+    probe.listView()->removeEventFilter(&paints);
+    QVERIFY(beforeEnd >= 0);
+
+    QCOMPARE(probe.bestIndex(), 8);
+    QCOMPARE(atEnd - beforeEnd, 1); // at once, before the notification holds the thread
+    QCOMPARE(paints.count(), atEnd); // and nothing left over for later
+    const auto *best = qobject_cast<MultiListItem *>(probe.listItems().at(8));
+    QVERIFY(best->useColor);
+    QVERIFY(!best->shownRect.isEmpty());
+    QCOMPARE(qobject_cast<MultiListItem *>(probe.listItems().at(9))->resultText,
+             QStringLiteral("5.0/5.0/5.0/0.1"));
 }
 
 void TestTestRun::realPingOnLoopback()

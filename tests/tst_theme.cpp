@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 
 DGUI_USE_NAMESPACE
 
@@ -228,6 +229,7 @@ void TestTheme::iconsStayVisible()
                                .convertToFormat(QImage::Format_ARGB32);
     auto *app = qobject_cast<DApplication *>(qApp);
     Startup::describeApplication(*app);
+    const std::unique_ptr<DAboutDialog> about(Startup::createAboutDialog(*app));
     MainWindow window;
     DGuiApplicationHelper::instance()->setPaletteType(dark ? DGuiApplicationHelper::DarkType
                                                            : DGuiApplicationHelper::LightType);
@@ -236,7 +238,7 @@ void TestTheme::iconsStayVisible()
         return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
     QCOMPARE(asShown(window.windowIcon().pixmap(50)), asShown(QPixmap::fromImage(picture)));
-    QCOMPARE(asShown(*app->aboutDialog()->companyLogo()), asShown(QPixmap::fromImage(picture)));
+    QCOMPARE(asShown(*about->companyLogo()), asShown(QPixmap::fromImage(picture)));
 }
 
 void TestTheme::iconReadsOnLightAndDarkPanels_data()
@@ -327,8 +329,10 @@ void TestTheme::darkTextsReadable()
     const QPalette dark = DGuiApplicationHelper::standardPalette(DGuiApplicationHelper::DarkType);
     auto *app = qobject_cast<DApplication *>(qApp);
     // A dialog replaced here would be freed only by an event loop that no longer runs.
-    if (!app->aboutDialog())
+    if (!app->aboutDialog()) {
         Startup::describeApplication(*app);
+        app->setAboutDialog(Startup::createAboutDialog(*app));
+    }
     MainWindow window;
     MainWindowProbe probe(window);
     DAboutDialog *about = app->aboutDialog();

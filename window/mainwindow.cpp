@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "app/pictures.h"
 #include "list/multilistview.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
@@ -79,11 +80,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::initView()
 {
-    const QPixmap icon(QStringLiteral(":/icon/resource/icon/veltrand.png"));
-    setWindowIcon(QIcon(icon));
+    setWindowIcon(QIcon(Pictures::icon()));
+    // Made current first: a page made current lays itself out, and the rich text would be laid
+    // out for a page width that the window never has.
+    ui->stackedWidget->setCurrentIndex(0);
     ui->label_intro->setWordWrap(true);
     ui->label_intro->setText(introText());
-    ui->stackedWidget->setCurrentIndex(0);
 
     ui->next_Intro_Btn->setText(tr("下一步"));
     ui->pre_Test_Btn->setText(tr("前一页"));
@@ -91,7 +93,7 @@ void MainWindow::initView()
     ui->start_Test_Btn->setText(tr("开始测试"));
     ui->update_DNS_List->setText(tr("更新DNS列表"));
 
-    ui->label_DNS_exp->setPixmap(QPixmap(QStringLiteral(":/image/resource/image/DNS_exp.jpg")));
+    ui->label_DNS_exp->setPixmap(Pictures::diagram());
     ui->label_DNS_exp->setScaledContents(true);
     ui->label_ip->setText(tr("请选择当前网卡"));
 

@@ -142,6 +142,9 @@ void MainWindow::runNextPing(QStringList command)
 void MainWindow::finishTest()
 {
     testProgressBar->setValue(dnsCount * pingCount);
+    // The last result, the best row's colour and the scroll to it show in a single repaint,
+    // still at once: the notification call below holds the thread.
+    listView->setUpdatesEnabled(false);
     setItemResult(dnsCount - 1, pingResults.at(dnsCount - 1));
 
     avgDelays.clear();
@@ -152,6 +155,8 @@ void MainWindow::finishTest()
 
     colorBestItem(true, Qt::red);
     listView->scrollToRow(bestIndex);
+    listView->setUpdatesEnabled(true);
+    listView->repaint();
     SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingResults.value(bestIndex)));
     sendNotification(tr("Complete"), tr("The test has completed"));
     disconnectRecorded();

@@ -8,7 +8,13 @@
 //   veltrand_firstpaint SETTLE_MS PROGRAM [ARGUMENT...]
 // prints "mapped_ms=M painted_ms=P size=WxH peak_kb=K": M is the first window's mapping, P the
 // drawing of its content, WxH the window's size then and K the VmHWM of the program SETTLE_MS
-// after P. The program's output is discarded.
+// after P. The program's output is discarded. Options, before SETTLE_MS:
+//   --first-image FILE     saves the window as that drawing left it (PNG)
+//   --settled-image FILE   saves the window as it is SETTLE_MS later
+//   --reference FILE       compares both with that picture and adds "first_differs=N
+//                          settled_differs=M", the number of pixels that differ (-1: another size)
+#include <QImage>
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -58,6 +64,40 @@ long peakKilobytes(pid_t pid)
     return -1;
 }
 
+// The window's pixels as the X server holds them; a null image where it cannot tell.
+QImage windowImage(xcb_connection_t *x, xcb_window_t window, int width, int height)
+{
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(
+            x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+            nullptr),
+        &std::free);
+    // A 24-bit window comes as four bytes a pixel, blue first: what QImage calls RGB32.
+    if (!reply || reply->depth != 24
+        || xcb_get_image_data_length(reply.get()) != width * height * 4)
+        return QImage();
+    return QImage(xcb_get_image_data(reply.get()), width, height, width * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+// The number of pixels in which the two pictures differ; -1 where their sizes differ.
+long differingPixels(const QImage &image, const QImage &reference)
+{
+    if (image.isNull() || image.size() != reference.size())
+        return -1;
+    const QImage a = image.convertToFormat(QImage::Format_RGB32);
+    const QImage b = reference.convertToFormat(QImage::Format_RGB32);
+    long count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int i = 0; i < a.width(); ++i)
+            count += qRgb(qRed(rowA[i]), qGreen(rowA[i]), qBlue(rowA[i]))
+                != qRgb(qRed(rowB[i]), qGreen(rowB[i]), qBlue(rowB[i]));
+    }
+    return count;
+}
+
 bool allOneColour(xcb_connection_t *x, xcb_window_t window, int x0, int y0, int width, int height)
 {
     const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
@@ -100,9 +140,29 @@ pid_t spawnQuietly(char **argv)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3)
-        fail("usage: veltrand_firstpaint SETTLE_MS PROGRAM [ARGUMENT...]");
-    const int settleMs = std::atoi(argv[1]);
+    std::string firstImage;
+    std::string settledImage;
+    std::string referenceImage;
+    int arg = 1;
+    for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
+        const std::string option = argv[arg];
+        if (option == "--first-image")
+            firstImage = argv[arg + 1];
+        else if (option == "--settled-image")
+            settledImage = argv[arg + 1];
+        else if (option == "--reference")
+            referenceImage = argv[arg + 1];
+        else
+            fail("unknown option " + option);
+    }
+    if (argc - arg < 2)
+        fail("usage: veltrand_firstpaint [--first-image FILE] [--settled-image FILE] "
+             "[--reference FILE] SETTLE_MS PROGRAM [ARGUMENT...]");
+    const int settleMs = std::atoi(argv[arg]);
+    const bool wantImages = !firstImage.empty() || !settledImage.empty() || !referenceImage.empty();
+    QImage reference;
+    if (!referenceImage.empty() && !reference.load(QString::fromStdString(referenceImage)))
+        fail("cannot read " + referenceImage);
 
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x))
@@ -123,9 +183,11 @@ int main(int argc, char *argv[])
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
 
     const Clock::time_point start = Clock::now();
-    const pid_t pid = spawnQuietly(argv + 2);
+    const pid_t pid = spawnQuietly(argv + arg + 1);
 
     std::set<xcb_window_t> mapped;
+    xcb_window_t paintedWindow = XCB_NONE;
+    QImage first;
     double mappedMs = -1;
     double paintedMs = -1;
     int width = 0;
@@ -163,8 +225,12 @@ int main(int argc, char *argv[])
                     && showsContent(x, drawn->drawable, drawn->geometry.width,
                                     drawn->geometry.height)) {
                     paintedMs = drawnMs;
+                    paintedWindow = drawn->drawable;
                     width = drawn->geometry.width;
                     height = drawn->geometry.height;
+                    // Read at once: the program goes on drawing meanwhile.
+                    if (wantImages)
+                        first = windowImage(x, paintedWindow, width, height);
                 }
             }
             std::free(event);
@@ -174,10 +240,21 @@ int main(int argc, char *argv[])
 
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long peak = peakKilobytes(pid);
+    const QImage settled = wantImages ? windowImage(x, paintedWindow, width, height) : QImage();
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(x);
-    std::printf("mapped_ms=%.2f painted_ms=%.2f size=%dx%d peak_kb=%ld\n", mappedMs, paintedMs,
-                width, height, peak);
+    if (wantImages && (first.isNull() || settled.isNull()))
+        fail("cannot read the window's pixels (not a 24-bit window?)");
+    if (!firstImage.empty() && !first.save(QString::fromStdString(firstImage), "PNG"))
+        fail("cannot write " + firstImage);
+    if (!settledImage.empty() && !settled.save(QString::fromStdString(settledImage), "PNG"))
+        fail("cannot write " + settledImage);
+    std::printf("mapped_ms=%.2f painted_ms=%.2f size=%dx%d peak_kb=%ld", mappedMs, paintedMs, width,
+                height, peak);
+    if (!reference.isNull())
+        std::printf(" first_differs=%ld settled_differs=%ld", differingPixels(first, reference),
+                    differingPixels(settled, reference));
+    std::printf("\n");
     return 0;
 }

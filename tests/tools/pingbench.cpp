@@ -125,7 +125,8 @@ Figures measureRun(MainWindow &window, MainWindowProbe &probe)
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    Dtk::Widget::DApplication app(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    Application app(argc, argv);
     const int servers = qMax(1, app.arguments().value(1, QStringLiteral("5")).toInt());
     const int runs = qMax(1, app.arguments().value(2, QStringLiteral("3")).toInt());
 
