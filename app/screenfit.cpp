@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screenfit.h"
 
-#include "app/nativewayland.h"
+#include "common/nativewayland.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
-#include "app/dtkparts.h"
-#include "app/nativewayland.h"
-#include "app/pictures.h"
-#include "app/readablelinks.h"
 #include "app/screenfit.h"
-#include "app/settings.h"
+#include "common/dtkparts.h"
+#include "common/nativewayland.h"
+#include "common/pictures.h"
+#include "common/readablelinks.h"
+#include "common/settings.h"
 
 #include <DAboutDialog>
 #include <DApplication>

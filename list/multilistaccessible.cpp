@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/multilistaccessible.h"
 
+#include "common/spokentext.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
-#include "window/spokentext.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/multilistview.h"
 
-#include "app/focusmark.h"
-#include "app/theme.h"
+#include "common/focusmark.h"
+#include "common/theme.h"
 #include "list/multilistaccessible.h"
 #include "list/multilistitem.h"
 #include "list/rowcolours.h"

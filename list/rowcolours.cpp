@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/rowcolours.h"
 
-#include "app/theme.h"
+#include "common/theme.h"
 
 QColor RowColours::textFor(const QColor &own) const
 {

@@ -5,9 +5,9 @@
 // it. The compositor's output is read from the virtual X server, before and after the window is
 // there: what changed is the window. VELTRAND_EXPECT_PLATFORM names the platform the session
 // must give (wayland, xcb or dxcb).
-#include "app/nativewayland.h"
 #include "app/platformchoice.h"
 #include "app/startup.h"
+#include "common/nativewayland.h"
 #include "fakeprograms.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The light and the dark theme: the rows' colours, the contrast of every text, and the icon on
 // both.
-#include "app/readablelinks.h"
 #include "app/startup.h"
+#include "common/readablelinks.h"
 #include "list/multilistitem.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"

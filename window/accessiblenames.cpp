@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "app/dtkparts.h"
-#include "app/focusmark.h"
-#include "app/readablelinks.h"
+#include "common/dtkparts.h"
+#include "common/focusmark.h"
+#include "common/readablelinks.h"
 #include "list/multilistview.h"
 #include "window/mainwindowform.h"
 

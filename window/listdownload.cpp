@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "window/failuremessage.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindowform.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "app/pictures.h"
+#include "common/pictures.h"
 #include "list/multilistview.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"

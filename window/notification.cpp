@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "app/nativewayland.h"
+#include "common/nativewayland.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "common/spokentext.h"
 #include "list/multilistview.h"
 #include "network/childprocess.h"
 #include "network/networkutils.h"
@@ -9,7 +10,6 @@
 #include "window/pingprocessguard.h"
 #include "window/pingsummary.h"
 #include "window/spokennotice.h"
-#include "window/spokentext.h"
 
 #include <QDebug>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/spokentext.h"
+#include "common/spokentext.h"
 
 #include "window/pingsummary.h"
 

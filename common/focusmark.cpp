@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/focusmark.h"
+#include "common/focusmark.h"
 
-#include "app/theme.h"
+#include "common/theme.h"
 
 #include <QEvent>
 #include <QPainter>

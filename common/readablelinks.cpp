@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/readablelinks.h"
+#include "common/readablelinks.h"
 
-#include "app/theme.h"
+#include "common/theme.h"
 
 #include <DGuiApplicationHelper>
 

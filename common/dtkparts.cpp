@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/dtkparts.h"
+#include "common/dtkparts.h"
 
-#include "app/focusmark.h"
+#include "common/focusmark.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
