@@ -24,10 +24,9 @@ fail() {
     exit 1
 }
 
-node=
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended"
-    node=$(swaymsg -t get_tree | python3 -c '
+# The window as Sway has it: its kind, and where it is with the title bar Sway draws above it.
+window() {
+    swaymsg -t get_tree | python3 -c '
 import json, sys
 def find(node):
     if node.get("name") == "Ostrovel" and node.get("visible"):
@@ -39,14 +38,23 @@ def find(node):
 node = find(json.load(sys.stdin))
 if node:
     r, d = node["rect"], node["deco_rect"]
-    # The title bar Sway draws lies above the rect.
-    print(node["type"], r["x"], r["y"] - d["height"], r["width"], r["height"] + d["height"])')
+    print(node["type"], r["x"], r["y"] - d["height"], r["width"], r["height"] + d["height"])'
+}
+
+node=
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    node=$(window)
     [ -n "$node" ] && break
     sleep 0.1
 done
 [ -n "$node" ] || fail "no window Ostrovel after 10 s"
+# The program fits the window to the screen once more when it is first exposed: where it ends is
+# what counts.
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended after showing its window"
+node=$(window)
+[ -n "$node" ] || fail "the window Ostrovel has gone"
 read -r type x y width height <<<"$node"
 IFS=, read -r ax ay aw ah <<<"$VELTRAND_TEST_WORKAREA"
 [ "$type" = floating_con ] || fail "the window is tiled ($type, $width x $height)"

@@ -28,8 +28,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <memory>
-
 class TestAccessibility : public QObject
 {
     Q_OBJECT
@@ -435,7 +433,10 @@ void TestAccessibility::controlsHaveNames()
     // Nor any part of the about dialog, which has a title bar of its own.
     auto *app = qobject_cast<DApplication *>(qApp);
     Startup::describeApplication(*app);
-    const std::unique_ptr<DAboutDialog> about(Startup::createAboutDialog(*app));
+    // Made as About makes it, and kept by the application: DTK frees a deleted one only in part.
+    if (!app->aboutDialog())
+        app->setAboutDialog(Startup::createAboutDialog(*app));
+    DAboutDialog *about = app->aboutDialog();
     for (QWidget *widget : about->findChildren<QWidget *>())
         QVERIFY2(!className.match(nameOf(widget)).hasMatch(), qPrintable(nameOf(widget)));
     const QMap<QString, QString> buttons { { "DTitlebarDWindowOptionButton", "主菜单" },

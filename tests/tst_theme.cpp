@@ -20,7 +20,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <memory>
 
 DGUI_USE_NAMESPACE
 
@@ -229,7 +228,10 @@ void TestTheme::iconsStayVisible()
                                .convertToFormat(QImage::Format_ARGB32);
     auto *app = qobject_cast<DApplication *>(qApp);
     Startup::describeApplication(*app);
-    const std::unique_ptr<DAboutDialog> about(Startup::createAboutDialog(*app));
+    // Made as About makes it, and kept by the application: DTK frees a deleted one only in part.
+    if (!app->aboutDialog())
+        app->setAboutDialog(Startup::createAboutDialog(*app));
+    DAboutDialog *about = app->aboutDialog();
     MainWindow window;
     DGuiApplicationHelper::instance()->setPaletteType(dark ? DGuiApplicationHelper::DarkType
                                                            : DGuiApplicationHelper::LightType);
