@@ -19,8 +19,9 @@ void killProcess(QProcess *process)
 }
 } // namespace
 
-ChildStep::ChildStep(const QString &name, Purpose purpose, QObject *parent)
-    : QProcess(parent)
+ChildStep::ChildStep(QProcess *process, const QString &name, Purpose purpose)
+    : QObject(process)
+    , runner(process)
     , name(name)
     , serves(purpose)
 {
@@ -31,12 +32,12 @@ void ChildStep::start(const QString &program, const QStringList &arguments, int 
     limitMs = timeLimitMs;
     // A step that never ends is a failure like any other: it is killed and reported.
     QTimer::singleShot(timeLimitMs, this, [this] {
-        if (state() == QProcess::NotRunning)
+        if (runner->state() == QProcess::NotRunning)
             return;
         killedForTime = true;
-        killProcess(this);
+        killProcess(runner);
     });
-    QProcess::start(program, arguments, QIODevice::ReadWrite);
+    runner->start(program, arguments, QIODevice::ReadWrite);
 }
 
 StepFailure ChildStep::end(int exitCode, QProcess::ExitStatus status)
@@ -52,21 +53,21 @@ StepFailure ChildStep::startFailure()
     return failure(StepFailure::Kind::FailedToStart, 0);
 }
 
-void ChildStep::setupChildProcess()
-{
-    ::setpgid(0, 0);
-}
-
 StepFailure ChildStep::failure(StepFailure::Kind kind, int exitCode)
 {
     StepFailure failure;
     failure.command = name;
     failure.kind = kind;
     failure.exitCode = exitCode;
-    failure.errorString = errorString();
-    failure.standardError = QString::fromLocal8Bit(readAllStandardError()).trimmed();
+    failure.errorString = runner->errorString();
+    failure.standardError = QString::fromLocal8Bit(runner->readAllStandardError()).trimmed();
     failure.timeLimitMs = limitMs;
     return failure;
+}
+
+void ProcessGroupLeader::setupChildProcess()
+{
+    ::setpgid(0, 0);
 }
 
 void discardProcess(QProcess *process)

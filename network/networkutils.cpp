@@ -149,9 +149,10 @@ void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings,
 
 ChildStep *NetworkUtils::client(const QString &command, ChildStep::Purpose purpose)
 {
-    auto *step = new ChildStep(QLatin1String(clientProgram) + QStringLiteral(" con ") + command,
-                               purpose, this);
-    connect(step, &QProcess::errorOccurred, step, [this, step](QProcess::ProcessError error) {
+    auto *process = new QProcess(this);
+    auto *step = new ChildStep(
+        process, QLatin1String(clientProgram) + QStringLiteral(" con ") + command, purpose);
+    connect(process, &QProcess::errorOccurred, process, [this, step](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             reportFailure(step->purpose(), step->startFailure());
     });
@@ -161,7 +162,8 @@ ChildStep *NetworkUtils::client(const QString &command, ChildStep::Purpose purpo
 void NetworkUtils::reactivate(const QString &uuid, ChildStep::Purpose purpose)
 {
     ChildStep *reactivation = client(QStringLiteral("up"), purpose);
-    connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
+    QProcess *process = reactivation->process();
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
             [](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::NormalExit)
                     qDebug() << exitCode;
@@ -180,7 +182,8 @@ void NetworkUtils::reactivate(const QString &uuid, ChildStep::Purpose purpose)
 
 void NetworkUtils::onSuccess(ChildStep *step, std::function<void()> next)
 {
-    connect(step, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), step,
+    QProcess *process = step->process();
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
             [this, step, next](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::NormalExit && exitCode == 0)
                     next();

@@ -138,7 +138,7 @@ private:
     // An apply or an undo is under way: from the confirmation's Yes until its outcome box has
     // been closed. A reset leaves it alone.
     bool changeUnderWay = false;
-    QPointer<ChildStep> profileLookup; // the last one started; a reset leaves a running one alone
+    QPointer<QProcess> profileLookup; // the last one started; a reset leaves a running one alone
     QProgressBar *testProgressBar = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
     QMetaObject::Connection lastConnection;

@@ -26,8 +26,10 @@ void MainWindow::lookUpProfile(const QString &device, ChildStep::Purpose purpose
         return;
     }
 
-    // A reset, the window's end or the time limit ends the whole pipeline, not just the shell.
-    auto *process = new ChildStep(QStringLiteral("nmcli con show"), purpose, this);
+    // A group of its own, so that a reset, the window's end or the time limit ends the whole
+    // pipeline and not just the shell.
+    auto *process = new ProcessGroupLeader(this);
+    auto *step = new ChildStep(process, QStringLiteral("nmcli con show"), purpose);
     profileLookup = process;
     // A lookup that a reset has let go of is no longer in processList: it goes once handled.
     const auto handled = [this, process] {
@@ -45,8 +47,8 @@ void MainWindow::lookUpProfile(const QString &device, ChildStep::Purpose purpose
     connectionList << lastConnection;
     lastConnection = connect(
         process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-        [this, process, device, done, handled](int exitCode, QProcess::ExitStatus status) {
-            const StepFailure end = process->end(exitCode, status);
+        [this, process, step, device, done, handled](int exitCode, QProcess::ExitStatus status) {
+            const StepFailure end = step->end(exitCode, status);
             const QString uuid
                 = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
             // Handled once the process's signal has returned: the handler may open a box,
@@ -60,7 +62,7 @@ void MainWindow::lookUpProfile(const QString &device, ChildStep::Purpose purpose
     processList << process;
     // A listing that never ends would keep every later apply refused as "under way"; once it is
     // killed, the handler finds no UUID in what arrived and hears why.
-    process->start(
+    step->start(
         QLatin1String(lookupProgram),
         { QStringLiteral("-c"), QLatin1String(lookupCommand), QStringLiteral("bash"), device },
         lookupTimeLimitMs);
