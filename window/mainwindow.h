@@ -97,6 +97,7 @@ private:
     // Finds the chosen interface's profile, changes it and shows how that ended; under way until
     // the outcome box has been closed.
     void changeProfile(const ProfileChange &change);
+    // Hands the profile `uuid` to NetworkUtils, with one handler for each of its outcomes.
     void reconfigure(const ProfileChange &change, const QString &uuid);
     void showUuidWarning(const FailureMessage::Message &reason = {});
     // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
