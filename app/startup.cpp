@@ -23,11 +23,12 @@ namespace Startup {
 void describeApplication(DApplication &app)
 {
     app.setApplicationName(QStringLiteral("Veltrand"));
-    app.setApplicationVersion(QStringLiteral("1.2"));
+    app.setApplicationVersion(QStringLiteral(VELTRAND_VERSION));
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     app.setTheme(QStringLiteral("light"));
     QT_WARNING_POP
+    // Deliberate: the description is "Veltrand is..." as it stands, dots included.
     const QString description
         = QCoreApplication::translate("MainWindow", "Veltrand is...") + QLatin1Char('\n');
     app.setApplicationDescription(description);

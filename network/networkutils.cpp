@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/networkutils.h"
 
-#include "network/childprocess.h"
+#include "network/childstep.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,8 +12,6 @@
 
 namespace {
 const char clientProgram[] = "nmcli";
-const char timedOutProperty[] = "veltrandTimedOut";
-const char restoringProperty[] = "veltrandRestoring";
 
 // "nmcli con mod exited with 1: Error: ...", for a debug line.
 QString howItFailed(const StepFailure &failure)
@@ -77,7 +75,8 @@ void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
 {
     reconfigure(uuid,
                 { QStringLiteral("ipv4.dns"), dns.toString(),
-                  QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") });
+                  QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") },
+                ChildStep::Purpose::Apply);
 }
 
 void NetworkUtils::restoreAutoDns(QString uuid)
@@ -86,7 +85,7 @@ void NetworkUtils::restoreAutoDns(QString uuid)
     reconfigure(uuid,
                 { QStringLiteral("ipv4.dns"), QString(), QStringLiteral("ipv4.ignore-auto-dns"),
                   QStringLiteral("no") },
-                Purpose::Restore);
+                ChildStep::Purpose::Undo);
 }
 
 void NetworkUtils::release(NetworkUtils *utils)
@@ -135,85 +134,68 @@ void NetworkUtils::finishReleased()
     loop.exec();
 }
 
-void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings, Purpose purpose)
+void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings,
+                               ChildStep::Purpose purpose)
 {
     changing = true;
-    QProcess *modification = client(
-        QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid } + settings, purpose);
+    ChildStep *modification = client(QStringLiteral("mod"), purpose);
     // A profile that was not changed is not reactivated.
     onSuccess(modification, [this, uuid, purpose] { reactivate(uuid, purpose); });
-    modification->start(QIODevice::ReadWrite);
+    modification->start(QLatin1String(clientProgram),
+                        QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid }
+                            + settings,
+                        stepTimeLimitMs);
 }
 
-QProcess *NetworkUtils::client(const QStringList &arguments, Purpose purpose)
+ChildStep *NetworkUtils::client(const QString &command, ChildStep::Purpose purpose)
 {
     auto *process = new QProcess(this);
-    process->setProgram(QLatin1String(clientProgram));
-    process->setArguments(arguments);
-    process->setProperty(restoringProperty, purpose == Purpose::Restore);
-    connect(process, &QProcess::errorOccurred, process,
-            [this, process](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart)
-                    reportFailure(process, StepFailure::Kind::FailedToStart);
-            });
-    // A step that never ends is a failure like any other: it is killed and reported.
-    QTimer::singleShot(stepTimeLimitMs, process, [process] {
-        if (process->state() == QProcess::NotRunning)
-            return;
-        process->setProperty(timedOutProperty, true);
-        killProcess(process);
+    auto *step = new ChildStep(
+        process, QLatin1String(clientProgram) + QStringLiteral(" con ") + command, purpose);
+    connect(process, &QProcess::errorOccurred, process, [this, step](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            reportFailure(step->purpose(), step->startFailure());
     });
-    return process;
+    return step;
 }
 
-void NetworkUtils::reactivate(const QString &uuid, Purpose purpose)
+void NetworkUtils::reactivate(const QString &uuid, ChildStep::Purpose purpose)
 {
-    QProcess *reactivation = client({ QStringLiteral("con"), QStringLiteral("up"), uuid }, purpose);
-    connect(reactivation, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), reactivation,
+    ChildStep *reactivation = client(QStringLiteral("up"), purpose);
+    QProcess *process = reactivation->process();
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
             [](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::NormalExit)
                     qDebug() << exitCode;
             });
     onSuccess(reactivation, [this, purpose] {
         finish([this, purpose] {
-            if (purpose == Purpose::Restore)
+            if (purpose == ChildStep::Purpose::Undo)
                 emit autoDnsRestored();
             else
                 emit restartSuccessed();
         });
     });
-    reactivation->start(QIODevice::ReadWrite);
+    reactivation->start(QLatin1String(clientProgram),
+                        { QStringLiteral("con"), QStringLiteral("up"), uuid }, stepTimeLimitMs);
 }
 
-void NetworkUtils::onSuccess(QProcess *process, std::function<void()> next)
+void NetworkUtils::onSuccess(ChildStep *step, std::function<void()> next)
 {
+    QProcess *process = step->process();
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-            [this, process, next](int exitCode, QProcess::ExitStatus status) {
-                if (status == QProcess::CrashExit)
-                    reportFailure(process,
-                                  process->property(timedOutProperty).toBool()
-                                      ? StepFailure::Kind::TimedOut
-                                      : StepFailure::Kind::Crashed);
-                else if (exitCode != 0)
-                    reportFailure(process, StepFailure::Kind::ExitCode, exitCode);
-                else
+            [this, step, next](int exitCode, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit && exitCode == 0)
                     next();
+                else
+                    reportFailure(step->purpose(), step->end(exitCode, status));
             });
 }
 
-void NetworkUtils::reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode)
+void NetworkUtils::reportFailure(ChildStep::Purpose purpose, const StepFailure &failure)
 {
-    StepFailure failure;
-    failure.command = process->program() + QLatin1Char(' ')
-        + process->arguments().mid(0, 2).join(QLatin1Char(' '));
-    failure.kind = kind;
-    failure.exitCode = exitCode;
-    failure.errorString = process->errorString();
-    failure.standardError = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-    failure.timeLimitMs = stepTimeLimitMs;
-    const bool restoring = process->property(restoringProperty).toBool();
-    finish([this, failure, restoring] {
-        if (restoring)
+    finish([this, failure, purpose] {
+        if (purpose == ChildStep::Purpose::Undo)
             emit restoreFailed(failure);
         else
             emit changeFailed(failure);

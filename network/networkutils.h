@@ -2,6 +2,7 @@
 #ifndef NETWORKUTILS_H
 #define NETWORKUTILS_H
 
+#include "network/childstep.h"
 #include "network/stepfailure.h"
 
 #include <QHostAddress>
@@ -10,8 +11,6 @@
 #include <QStringList>
 
 #include <functional>
-
-class QProcess;
 
 // The program's operations on the system's network configuration.
 class NetworkUtils : public QObject
@@ -56,19 +55,16 @@ private:
     static constexpr int defaultStepTimeLimitMs = 120000;
     friend class MainWindowProbe;
 
-    // Which operation a reconfiguration serves, and so which signals report its end.
-    enum class Purpose { Apply, Restore };
-
     // Runs "nmcli con mod UUID SETTINGS...", then, once that has succeeded, "nmcli con up UUID";
-    // any failure ends it with changeFailed, a good end with restartSuccessed (for a restore:
+    // any failure ends it with changeFailed, a good end with restartSuccessed (for an undo:
     // restoreFailed and autoDnsRestored).
-    void reconfigure(const QString &uuid, const QStringList &settings,
-                     Purpose purpose = Purpose::Apply);
-    QProcess *client(const QStringList &arguments, Purpose purpose);
-    void reactivate(const QString &uuid, Purpose purpose);
+    void reconfigure(const QString &uuid, const QStringList &settings, ChildStep::Purpose purpose);
+    // A step "nmcli con COMMAND ...", not started yet; a start failure is reported.
+    ChildStep *client(const QString &command, ChildStep::Purpose purpose);
+    void reactivate(const QString &uuid, ChildStep::Purpose purpose);
     // Calls `next` for a normal end with exit code 0, reports anything else.
-    void onSuccess(QProcess *process, std::function<void()> next);
-    void reportFailure(QProcess *process, StepFailure::Kind kind, int exitCode = 0);
+    void onSuccess(ChildStep *step, std::function<void()> next);
+    void reportFailure(ChildStep::Purpose purpose, const StepFailure &failure);
     // Reports the outcome through `announce` from the event loop, not from inside a process's
     // signal: the window answers with a modal box, during which a reset may release this
     // instance. The change ends once the announcement has returned.

@@ -65,7 +65,7 @@ unlicensed=()
 while read -r file; do
     [ -f "$file" ] || continue
     grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' "$file" || unlicensed+=("$file")
-done < <(files | grep -E '(\.(cpp|h|py|sh|cmake|qrc|desktop|xml\.in|1|supp)|^CMakeLists\.txt|/CMakeLists\.txt|^\.clang-format)$'
+done < <(files | grep -E '(\.(cpp|h|py|sh|cmake|qrc|desktop|xml\.in|1|supp)|^CMakeLists\.txt|/CMakeLists\.txt|^\.clang-format|^\.pre-commit-config\.yaml)$'
     printf '%s\n' "${scripts[@]}")
 if [ ${#unlicensed[@]} -gt 0 ]; then
     printf 'check-style: no SPDX-License-Identifier line: %s\n' "${unlicensed[@]}" >&2

@@ -7,6 +7,7 @@
 #   --sanitize   also the runtimes of GCC's AddressSanitizer and UBSan (scripts/test.sh --sanitize)
 #   --fuzz       also clang with libFuzzer and llvm-symbolizer (scripts/fuzz.sh)
 #   --ci         also clang-format, shellcheck and git (scripts/check-style.sh)
+#   --pre-commit the same and pre-commit, which runs scripts/check-style.sh before each commit
 set -euo pipefail
 
 packages=(
@@ -37,8 +38,9 @@ for mode in "$@"; do
         --sanitize) packages+=(libasan8 libubsan1) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
         --ci) packages+=(clang-format shellcheck git) ;;
+        --pre-commit) packages+=(clang-format shellcheck git pre-commit) ;;
         *)
-            echo "usage: $0 [--desktops] [--sanitize] [--fuzz] [--ci]" >&2
+            echo "usage: $0 [--desktops] [--sanitize] [--fuzz] [--ci] [--pre-commit]" >&2
             exit 2
             ;;
     esac

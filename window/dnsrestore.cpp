@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "network/networkutils.h"
-#include "window/failuremessage.h"
-#include "window/mainwindowform.h"
+#include "window/okbox.h"
 
 #include <DTitlebar>
 
 #include <QAction>
-#include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 
 void MainWindow::addRestoreEntry()
 {
@@ -27,20 +23,16 @@ void MainWindow::restoreAutoDns()
 {
     // Reactivating the profile would cut the pings of a run short.
     if (testing) {
-        QMessageBox::warning(this, tr("错误"), tr("正在测试，请等待测试结束后再恢复自动获取DNS。"),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+        OkBox::warning(this, tr("错误"), tr("正在测试，请等待测试结束后再恢复自动获取DNS。"));
         return;
     }
     if (refusedWhileUnderWay())
         return;
-    const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
-    if (device.isEmpty()) {
-        QMessageBox::warning(this, tr("错误"), tr("没有可用的网卡，未作任何更改。"),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+    const QString device = chosenDevice();
+    if (device.isEmpty())
         return;
-    }
-    // The box runs a nested event loop, during which the window may go. The restore needs no
-    // test result, so a reset, then or later, changes nothing it relies on.
+    // The box runs a nested event loop, during which the window may go. The undo needs no test
+    // result, so a reset, then or later, changes nothing it relies on.
     const QPointer<MainWindow> self(this);
     const auto answer = QMessageBox::warning(
         this, tr("警告"),
@@ -48,42 +40,5 @@ void MainWindow::restoreAutoDns()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!self || answer != QMessageBox::Yes || refusedWhileUnderWay())
         return;
-
-    // Under way from here until its outcome box has been closed, whatever happens meanwhile.
-    changeUnderWay = true;
-    lookUpProfile(device, [this](const QString &uuid, const StepFailure &listing) {
-        if (uuid.isEmpty()) {
-            const QPointer<MainWindow> self(this);
-            showUuidWarning(FailureMessage::forLookup(listing));
-            if (self)
-                changeUnderWay = false;
-            return;
-        }
-        restoreProfile(uuid);
-    });
-}
-
-void MainWindow::restoreProfile(const QString &uuid)
-{
-    // One handler of each kind per instance, as for an apply; the window is the context.
-    disconnect(networkUtils, nullptr, this, nullptr);
-    connect(networkUtils, &NetworkUtils::autoDnsRestored, this, [this] {
-        // The profile no longer holds the best server, so it may be applied again.
-        dnsApplied = false;
-        const QPointer<MainWindow> self(this);
-        QMessageBox::information(this, tr("成功"), tr("已恢复自动获取DNS"), QMessageBox::Ok,
-                                 QMessageBox::NoButton);
-        if (self)
-            changeUnderWay = false;
-    });
-    connect(networkUtils, &NetworkUtils::restoreFailed, this, [this](const StepFailure &failure) {
-        const QPointer<MainWindow> self(this);
-        QMessageBox::warning(
-            this, tr("错误"),
-            tr("恢复自动获取DNS失败：%1").arg(FailureMessage::forStep(failure).text()),
-            QMessageBox::Ok, QMessageBox::NoButton);
-        if (self)
-            changeUnderWay = false;
-    });
-    networkUtils->restoreAutoDns(uuid);
+    changeProfile({ ChildStep::Purpose::Undo, device, QHostAddress(), 0 }); // no server, no test
 }

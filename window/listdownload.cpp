@@ -5,10 +5,10 @@
 #include "window/failuremessage.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindowform.h"
+#include "window/okbox.h"
 #include "window/serverlist.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -40,10 +40,7 @@ FailureMessage::Message downloadProblem(const QNetworkReply *reply, const ListRe
 void showListBoxLater(QWidget *window, const QString &title, const QString &text)
 {
     QMetaObject::invokeMethod(
-        window,
-        [window, title, text] {
-            QMessageBox::warning(window, title, text, QMessageBox::Ok, QMessageBox::NoButton);
-        },
+        window, [window, title, text] { OkBox::warning(window, title, text); },
         Qt::QueuedConnection);
 }
 } // namespace
@@ -53,6 +50,7 @@ void MainWindow::on_update_DNS_List_clicked()
     if (testing)
         return;
 
+    // Deliberate: a manager of its own for every press, each a child of the window until it goes.
     networkManager = new QNetworkAccessManager(this);
     lastConnection = connect(networkManager, &QNetworkAccessManager::finished, this,
                              &MainWindow::replyFinished);

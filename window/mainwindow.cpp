@@ -3,7 +3,7 @@
 
 #include "common/pictures.h"
 #include "list/multilistview.h"
-#include "network/childprocess.h"
+#include "network/childstep.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 
@@ -54,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new MainWindowForm)
 {
     ui->setupUi(this);
+    // Deliberate: the window's title is not the program's name.
     setWindowTitle(tr("Ostrovel"));
     networkUtils = nullptr;
     resetTest();

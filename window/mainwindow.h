@@ -2,6 +2,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "network/childstep.h"
 #include "network/stepfailure.h"
 #include "window/failuremessage.h"
 
@@ -9,6 +10,7 @@
 #include <DSimpleListItem>
 
 #include <QColor>
+#include <QHostAddress>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -22,7 +24,6 @@
 class ListReplyGuard;
 class MultiListView;
 class NetworkUtils;
-class QHostAddress;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
@@ -75,26 +76,37 @@ private:
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
 
-    // Applying the best server to the chosen interface's profile: dnsapply.cpp, profilelookup.cpp
+    // Applying the best server: dnsapply.cpp. Undo, the profile's DNS back to automatic, from
+    // the title-bar menu: dnsrestore.cpp.
+    bool testReplaced(int confirmedTest); // true, after a box that says so, for a reset test
+    void addRestoreEntry();
+    void restoreAutoDns();
+
+    // What the apply and the undo share once confirmed: profilechange.cpp, profilelookup.cpp
+    struct ProfileChange
+    {
+        ChildStep::Purpose purpose;
+        QString device;
+        QHostAddress server; // an apply's: the server the user confirmed
+        int confirmedTest = 0; // an apply's: the test that server is the best of
+    };
+    // The interface chosen in comboBox_hw; empty, after a box that says so, when there is none.
+    QString chosenDevice();
+    // True, after the box that asks the user to wait, while an apply or an undo is under way.
+    bool refusedWhileUnderWay();
+    // Finds the chosen interface's profile, changes it and shows how that ended; under way until
+    // the outcome box has been closed.
+    void changeProfile(const ProfileChange &change);
+    // Hands the profile `uuid` to NetworkUtils, with one handler for each of its outcomes.
+    void reconfigure(const ProfileChange &change, const QString &uuid);
+    void showUuidWarning(const FailureMessage::Message &reason = {});
     // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
     // listing ended; an empty UUID when there is none. `done` runs from the event loop, whatever
     // resets happen meanwhile, and not at all when the window goes first. When the shell cannot
     // be started, the apply or undo that asked ends there, with a debug line only.
     using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
-    void lookUpProfile(const QString &device, const ProfileHandler &done);
-    void changeDns(const QHostAddress &server, const QString &uuid, int confirmedTest,
-                   const QString &device);
-    // True, after a box that says so, when the test `confirmedTest` has been reset or replaced.
-    bool testReplaced(int confirmedTest);
-    bool applyUnderWay() const;
-    // True, after the box that asks the user to wait, while an apply or an undo is under way.
-    bool refusedWhileUnderWay();
-    void showUuidWarning(const FailureMessage::Message &reason = {});
-
-    // Undo: the profile's DNS back to automatic, from the title-bar menu: dnsrestore.cpp
-    void addRestoreEntry();
-    void restoreAutoDns();
-    void restoreProfile(const QString &uuid);
+    void lookUpProfile(const QString &device, ChildStep::Purpose purpose,
+                       const ProfileHandler &done);
 
     // The notification at the end of a run: notification.cpp
     void sendNotification(const QString &summary, const QString &body);

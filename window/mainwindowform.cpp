@@ -71,6 +71,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     horizontalLayout_3 = makeLayout<QHBoxLayout>("horizontalLayout_3");
     progressBar = new QProgressBar(page_Test);
     progressBar->setObjectName(QStringLiteral("progressBar"));
+    // Deliberate: the form's placeholder value, as its texts; initView sets the real one.
     progressBar->setValue(24);
     horizontalLayout_3->addWidget(progressBar);
     start_Test_Btn = new QPushButton(page_Test);
@@ -103,10 +104,13 @@ void MainWindowForm::setupUi(QMainWindow *window)
     window->setCentralWidget(centralWidget);
 
     retranslateUi(window);
+    // Deliberate: the form opens on the test page; initView shows the intro page.
     stackedWidget->setCurrentIndex(1);
     QMetaObject::connectSlotsByName(window);
 }
 
+// Deliberate: placeholder texts, which initView and the constructor replace before the window is
+// shown.
 void MainWindowForm::retranslateUi(QMainWindow *window)
 {
     const auto tr

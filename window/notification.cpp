@@ -41,6 +41,8 @@ void MainWindow::sendNotification(const QString &summary, const QString &body)
         qDebug() << "D-Bus Error:" << reply.errorMessage();
 
     if (QDBusConnection::sessionBus().isConnected()) {
+        // Deliberate: one more subscription with each notification; the action only shows the
+        // window, however often it is heard.
         connect(&notifications, SIGNAL(ActionInvoked(uint, QString)), this,
                 SLOT(slotActionInvoked(uint, QString)), Qt::AutoConnection);
     } else {

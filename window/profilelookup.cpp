@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "network/childprocess.h"
+#include "network/childstep.h"
 #include "window/connectionuuid.h"
 
 #include <QDebug>
 #include <QProcess>
-#include <QTimer>
 
 namespace {
 const char lookupProgram[] = "/bin/bash";
@@ -14,12 +13,12 @@ const char lookupProgram[] = "/bin/bash";
 // string, so no name can change what runs. The shell ends with nmcli's own exit code: grep's
 // says only whether a line matched, which the output tells anyway.
 const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"; exit \"${PIPESTATUS[0]}\"";
-const char timedOutProperty[] = "veltrandTimedOut";
 } // namespace
 
 int MainWindow::lookupTimeLimitMs = defaultLookupTimeLimitMs;
 
-void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done)
+void MainWindow::lookUpProfile(const QString &device, ChildStep::Purpose purpose,
+                               const ProfileHandler &done)
 {
     // With no name every line would match and an unrelated profile would be picked.
     if (device.isEmpty()) {
@@ -30,6 +29,7 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
     // A group of its own, so that a reset, the window's end or the time limit ends the whole
     // pipeline and not just the shell.
     auto *process = new ProcessGroupLeader(this);
+    auto *step = new ChildStep(process, QStringLiteral("nmcli con show"), purpose);
     profileLookup = process;
     // A lookup that a reset has let go of is no longer in processList: it goes once handled.
     const auto handled = [this, process] {
@@ -47,17 +47,8 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
     connectionList << lastConnection;
     lastConnection = connect(
         process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-        [this, process, device, done, handled](int exitCode, QProcess::ExitStatus status) {
-            StepFailure end;
-            end.command = QStringLiteral("nmcli con show");
-            end.exitCode = exitCode;
-            if (status == QProcess::CrashExit)
-                end.kind = process->property(timedOutProperty).toBool()
-                    ? StepFailure::Kind::TimedOut
-                    : StepFailure::Kind::Crashed;
-            end.errorString = process->errorString();
-            end.standardError = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-            end.timeLimitMs = lookupTimeLimitMs;
+        [this, process, step, device, done, handled](int exitCode, QProcess::ExitStatus status) {
+            const StepFailure end = step->end(exitCode, status);
             const QString uuid
                 = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
             // Handled once the process's signal has returned: the handler may open a box,
@@ -69,16 +60,10 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
     connectionList << lastConnection;
     // Listed before it starts: a start that fails at once is handled inside start().
     processList << process;
-    process->start(
-        QLatin1String(lookupProgram),
-        { QStringLiteral("-c"), QLatin1String(lookupCommand), QStringLiteral("bash"), device },
-        QIODevice::ReadWrite);
     // A listing that never ends would keep every later apply refused as "under way"; once it is
     // killed, the handler finds no UUID in what arrived and hears why.
-    QTimer::singleShot(lookupTimeLimitMs, process, [process] {
-        if (process->state() == QProcess::NotRunning)
-            return;
-        process->setProperty(timedOutProperty, true);
-        killProcess(process);
-    });
+    step->start(
+        QLatin1String(lookupProgram),
+        { QStringLiteral("-c"), QLatin1String(lookupCommand), QStringLiteral("bash"), device },
+        lookupTimeLimitMs);
 }

@@ -3,16 +3,16 @@
 
 #include "common/spokentext.h"
 #include "list/multilistview.h"
-#include "network/childprocess.h"
+#include "network/childstep.h"
 #include "network/networkutils.h"
 #include "window/failuremessage.h"
 #include "window/mainwindowform.h"
+#include "window/okbox.h"
 #include "window/pingprocessguard.h"
 #include "window/pingsummary.h"
 #include "window/spokennotice.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 
@@ -61,8 +61,7 @@ void MainWindow::startTest()
     if (refusedWhileUnderWay())
         return;
     if (dnsList.isEmpty()) {
-        QMessageBox::warning(this, tr("错误"), tr("服务器列表为空，请先更新DNS列表。"),
-                             QMessageBox::Ok, QMessageBox::NoButton);
+        OkBox::warning(this, tr("错误"), tr("服务器列表为空，请先更新DNS列表。"));
         return;
     }
 
@@ -108,11 +107,7 @@ void MainWindow::runPing(QStringList command, int index)
                 const QString reason = FailureMessage::forPingStart(process->errorString()).text();
                 abortTest();
                 QMetaObject::invokeMethod(
-                    this,
-                    [this, reason] {
-                        QMessageBox::warning(this, tr("错误"), reason, QMessageBox::Ok,
-                                             QMessageBox::NoButton);
-                    },
+                    this, [this, reason] { OkBox::warning(this, tr("错误"), reason); },
                     Qt::QueuedConnection);
             });
 
