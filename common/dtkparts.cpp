@@ -28,8 +28,8 @@ bool isAsciiLetter(QChar c)
 }
 
 // "D", a capital, a small letter, then letters only: "DTitlebar", "DWindowCloseButton". Checked
-// by hand: a regular expression used this often at start-up is compiled to machine code, which
-// maps a third of a megabyte of the expression library.
+// by hand: Qt compiles a regular expression to machine code when it is first used, which maps a
+// third of a megabyte of the expression library while the window starts.
 bool isDtkName(const QString &name)
 {
     if (name.size() < 3 || name.at(0) != QLatin1Char('D') || !name.at(1).isUpper()
