@@ -4,8 +4,9 @@
 #include "common/focusmark.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 const struct
@@ -20,10 +21,21 @@ const struct
     { "DTitlebarDWindowCloseButton", QT_TRANSLATE_NOOP("MainWindow", "关闭") },
 };
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// "D", a capital, a small letter, then letters only: "DTitlebar", "DWindowCloseButton". Checked
+// by hand: Qt compiles a regular expression to machine code when it is first used, which maps a
+// third of a megabyte of the expression library while the window starts.
 bool isDtkName(const QString &name)
 {
-    static const QRegularExpression className(QStringLiteral("^D[A-Z][a-z]+[A-Za-z]*$"));
-    return className.match(name).hasMatch();
+    if (name.size() < 3 || name.at(0) != QLatin1Char('D') || !name.at(1).isUpper()
+        || !name.at(2).isLower())
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), isAsciiLetter);
 }
 
 void makeReadable(QWidget *part)

@@ -33,12 +33,6 @@ MultiListView::MultiListView(QWidget *parent)
         = (QAccessible::installFactory(MultiListAccessible::create), true);
     Q_UNUSED(accessibleInstalled)
 
-    const auto tr
-        = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
-    setColumnTitleInfo({ tr("ceshi"), tr("服务器地址"), tr("最优/平均/最差/方差") },
-                       { sideColumnWidth, -1, sideColumnWidth }, titleHeight);
-    // This view draws neither titles nor cells until it is told which columns are visible.
-    setColumnHideFlags({ true, true, true });
     // The base view scrolls by a wheel step that only this call sets; left alone, the step is
     // zero and the wheel moves nothing.
     setRowHeight(rowHeight);
@@ -47,6 +41,19 @@ MultiListView::MultiListView(QWidget *parent)
     // It has no useful size hint of its own; a window frozen to its hint would clip the columns.
     setMinimumSize(2 * sideColumnWidth + stretchColumnMinimum, titleHeight + 5 * rowHeight);
     FocusMark::attach(this);
+}
+
+void MultiListView::setUpColumns()
+{
+    if (columnsSet)
+        return;
+    columnsSet = true;
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
+    setColumnTitleInfo({ tr("ceshi"), tr("服务器地址"), tr("最优/平均/最差/方差") },
+                       { sideColumnWidth, -1, sideColumnWidth }, titleHeight);
+    // This view draws neither titles nor cells until it is told which columns are visible.
+    setColumnHideFlags({ true, true, true });
 }
 
 MultiListView::~MultiListView()
@@ -144,8 +151,15 @@ void MultiListView::mousePressEvent(QMouseEvent *event)
         tellCurrentRow();
 }
 
+void MultiListView::showEvent(QShowEvent *event)
+{
+    setUpColumns();
+    DSimpleListView::showEvent(event);
+}
+
 void MultiListView::paintEvent(QPaintEvent *event)
 {
+    setUpColumns(); // drawn without being shown, by render()
     // Every row drawn records where; the others are out of view.
     for (Dtk::Widget::DSimpleListItem *row : qAsConst(shownRows)) {
         if (auto *item = qobject_cast<MultiListItem *>(row))

@@ -32,12 +32,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The base view measures the column titles in a font size of their own, which costs the
+    // window's first paint a font load although the list is on the second page: the columns are
+    // set when the list is first shown or drawn.
+    void setUpColumns();
     // Screen readers speak a row when it gets the focus; the base view tells them nothing.
     void tellCurrentRow();
 
     QList<Dtk::Widget::DSimpleListItem *> shownRows;
+    bool columnsSet = false;
 };
 
 #endif // MULTILISTVIEW_H

@@ -26,6 +26,7 @@ private slots:
     void sameAs();
     void rowOperationsSkipForeignRows();
     void listShowsColumnsAndRows();
+    void listDrawnBeforeShownHasColumns();
     void rowsDieWithTheView();
 };
 
@@ -70,6 +71,17 @@ Ink inkOf(const QImage &image, const QColor &colour)
         }
     }
     return ink;
+}
+
+// Dark pixels of `image` in `region` (in the widget's own pixels, not the image's).
+int darkPixels(const QImage &image, const QRect &region)
+{
+    int dark = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+    return dark;
 }
 
 class ForeignRow : public Dtk::Widget::DSimpleListItem
@@ -223,14 +235,7 @@ void TestResultList::listShowsColumnsAndRows()
     QVERIFY2(list->width() >= 300 + 300 + 100, "the list is too narrow for its columns");
     const QImage image = list->grab().toImage();
     // Each column's title and each row's address and result must leave ink in its own region.
-    const auto inkedIn = [&](const QRect &region) {
-        int dark = 0;
-        for (int y = region.top(); y <= region.bottom(); ++y)
-            for (int x = region.left(); x <= region.right(); ++x)
-                if (qGray(image.pixel(x, y)) < 128)
-                    ++dark;
-        return dark;
-    };
+    const auto inkedIn = [&](const QRect &region) { return darkPixels(image, region); };
     const int width = image.width() / image.devicePixelRatio();
     QVERIFY2(inkedIn(QRect(0, 0, 300, 36)) > 0, "title of column 0");
     QVERIFY2(inkedIn(QRect(300, 0, width - 600, 36)) > 0, "title of column 1");
@@ -238,6 +243,22 @@ void TestResultList::listShowsColumnsAndRows()
     QVERIFY2(inkedIn(QRect(300, 40, width - 600, 20)) > 0, "address of row 0");
     QVERIFY2(inkedIn(QRect(width - 300, 40, 300, 20)) > 0, "result of row 0");
     QCOMPARE(inkedIn(QRect(5, 40, 280, 200)), 0); // column 0 stays empty
+}
+
+void TestResultList::listDrawnBeforeShownHasColumns()
+{
+    // The columns are set up when the list is first shown or drawn; one drawn into a picture
+    // without ever being shown must have them as well.
+    MultiListView list;
+    list.resize(900, 250);
+    list.refreshItems({ new MultiListItem(QStringLiteral("127.0.0.1"), QStringLiteral("待测试")) });
+    QVERIFY(!list.isVisible());
+    const QImage image = list.grab().toImage();
+    QVERIFY2(darkPixels(image, QRect(0, 0, 300, 36)) > 0, "title of column 0");
+    QVERIFY2(darkPixels(image, QRect(300, 0, 300, 36)) > 0, "title of column 1");
+    QVERIFY2(darkPixels(image, QRect(600, 0, 300, 36)) > 0, "title of column 2");
+    QVERIFY2(darkPixels(image, QRect(300, 40, 300, 20)) > 0, "address of row 0");
+    QVERIFY2(darkPixels(image, QRect(600, 40, 300, 20)) > 0, "result of row 0");
 }
 
 void TestResultList::rowsDieWithTheView()
