@@ -56,6 +56,43 @@ QString FakePrograms::printing(const QByteArray &output, int exitCode, double de
     return body + QStringLiteral("exit %1").arg(exitCode);
 }
 
+void FakePrograms::write(const QString &name, const QByteArray &contents)
+{
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+void FakePrograms::installPing(const QStringList &answers, double delaySeconds)
+{
+    QStringList lines = answers;
+    if (delaySeconds > 0)
+        lines << QStringLiteral("delay %1").arg(delaySeconds);
+    write(QStringLiteral("ping.answers"),
+          (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    install(QStringLiteral("ping"),
+            QStringLiteral(". '%1/ping'").arg(QLatin1String(VELTRAND_TEST_FAKES)));
+}
+
+void FakePrograms::installNmcli(const QByteArray &listing, const QMap<QString, QString> &steps)
+{
+    write(QStringLiteral("nmcli.listing"), listing);
+    for (const QString &step :
+         { QStringLiteral("show"), QStringLiteral("mod"), QStringLiteral("up") })
+        setNmcliStep(step, steps.value(step));
+    install(QStringLiteral("nmcli"),
+            QStringLiteral(". '%1/nmcli'").arg(QLatin1String(VELTRAND_TEST_FAKES)));
+}
+
+void FakePrograms::setNmcliStep(const QString &step, const QString &code)
+{
+    const QString name = QStringLiteral("nmcli.") + step;
+    if (code.isEmpty())
+        QFile::remove(dir.filePath(name));
+    else
+        write(name, code.toUtf8() + '\n');
+}
+
 void FakePrograms::remove(const QString &name)
 {
     QFile::remove(dir.filePath(name));

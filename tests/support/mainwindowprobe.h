@@ -61,6 +61,16 @@ public:
         w.bestIndex = 0;
         w.bestDns = dns;
     }
+    // Counts the resets: a new test begins with every one.
+    int testGeneration() const { return w.testGeneration; }
+    // Row `row` shows `summary`, as when its ping has ended.
+    void showResult(int row, const QString &summary) { w.setItemResult(row, summary); }
+    // Row `row` is the best one, in the colour a finished run gives it.
+    void markBest(int row)
+    {
+        w.bestIndex = row;
+        w.colorBestItem(true, Qt::red);
+    }
     void setItemResult(int index, const QString &text) { w.setItemResult(index, text); }
     void colorBestItem(bool useColor, const QColor &color) { w.colorBestItem(useColor, color); }
     void refreshList() { w.refreshList(); }

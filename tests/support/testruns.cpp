@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testruns.h"
 
+#include "controls.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 
 #include <QPushButton>
@@ -17,10 +19,44 @@ QStringList pingArguments(const QString &address)
     return { "-W", "1", "-c", "3", "--", address };
 }
 
+QStringList loopbackServers(int count)
+{
+    QStringList servers;
+    for (int i = 1; i <= count; ++i)
+        servers << QStringLiteral("127.0.0.%1").arg(i);
+    return servers;
+}
+
+bool runToEnd(MainWindow &window, int timeoutMs)
+{
+    const MainWindowProbe probe(window);
+    Controls(window).start->click();
+    return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
+}
+
 bool runToEnd(MainWindowProbe &probe, int timeoutMs)
 {
     probe.ui()->start_Test_Btn->click();
     return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
+}
+
+QList<MultiListItem *> rowsOf(const QWidget &window)
+{
+    QList<MultiListItem *> rows;
+    if (const auto *list = window.findChild<MultiListView *>()) {
+        const auto shown = list->rows();
+        for (Dtk::Widget::DSimpleListItem *row : shown)
+            rows << qobject_cast<MultiListItem *>(row);
+    }
+    return rows;
+}
+
+QStringList rowTexts(const QWidget &window)
+{
+    QStringList texts;
+    for (const MultiListItem *row : rowsOf(window))
+        texts << (row ? row->resultText : QString());
+    return texts;
 }
 
 QStringList rowTexts(const MainWindowProbe &probe)
@@ -29,4 +65,23 @@ QStringList rowTexts(const MainWindowProbe &probe)
     for (auto *row : probe.listItems())
         texts << qobject_cast<MultiListItem *>(row)->resultText;
     return texts;
+}
+
+QStringList rowLines(const QWidget &window)
+{
+    QStringList lines;
+    for (const MultiListItem *row : rowsOf(window))
+        lines << (row ? row->dnsAddress + QLatin1Char('|') + row->resultText : QString());
+    return lines;
+}
+
+QList<int> bestRows(const QWidget &window)
+{
+    QList<int> best;
+    const QList<MultiListItem *> rows = rowsOf(window);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) && rows.at(i)->useColor)
+            best << i;
+    }
+    return best;
 }
