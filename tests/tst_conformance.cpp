@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window as it stands after construction: form, texts, pictures, pages and run state.
+// The program's required shape, in one place: the form and its names, places, layout values and
+// texts, the pictures, the meta-objects, and the run state and bookkeeping the window keeps (its
+// servers, results, processes and connections) after construction and after each flow. The
+// other tests see the window as a user does; a change to one of MainWindow's members meets its
+// check here.
+#include "applybench.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
+#include "network/networkutils.h"
 #include "testmain.h"
 #include "testruns.h"
+#include "window/mainwindow.h"
+#include "window/mainwindowform.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -11,18 +20,20 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMetaMethod>
+#include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtEndian>
 
-class TestMainWindow : public QObject
+class TestConformance : public QObject
 {
     Q_OBJECT
 
 private slots:
     void formObjects_data();
     void formObjects();
+    void formRecord();
     void layoutValues();
     void textsAfterConstruction_data();
     void textsAfterConstruction();
@@ -32,6 +43,11 @@ private slots:
     void stateAfterConstruction();
     void pagesLeaveRunStateAlone();
     void metaObjects();
+
+    // The bookkeeping of the flows.
+    void applyRecordsLookup();
+    void refusalsRecordNothing_data();
+    void refusalsRecordNothing();
 };
 
 namespace {
@@ -80,26 +96,24 @@ QObject *item(QLayout *layout, int position)
     return entry->layout();
 }
 
+// The intro's text as the program must show it, with the icon credit's link where @ANCHOR@ is.
 QString builtInIntroText(const QString &anchor)
 {
-    return QStringLiteral(
-               "<font size='+2'><p "
-               "align='center'>优选适合的DNS服务器可以提高您的上网体验</p></font>"
-               "\n<font size='+0'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; DNS,全称叫做Domain "
-               "Name "
-               "System，即域名解析系统。在Internet上域名与IP地址之间是一一对应的，域名虽然便于人们"
-               "记"
-               "忆，但机器之间只能互相认识IP地址，他们之间的转换工作称之为域名解析，域名解析需要由"
-               "专门的服务"
-               "器来完成，DNS就是进行域名解析的服务器。<br/>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; "
-               "如果您遇到网页打开慢，网页打不开，页面被劫持，经常弹广告，很有可能是DNS服务器较差，"
-               "不稳定，"
-               "或者服务器被劫持导致。</font><br/>")
-        + anchor + QStringLiteral(" by Icons8");
+    QFile file(QStringLiteral(VELTRAND_TEST_DATA "/intro-text.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(%1 cannot be read)").arg(file.fileName());
+    return QString::fromUtf8(file.readAll())
+        .chopped(1) // the file's own last line feed
+        .replace(QStringLiteral("@ANCHOR@"), anchor);
 }
+
+// What a test does to the bench before its check, and what it leaves.
+using Action = std::function<void(ApplyBench &)>;
 } // namespace
 
-void TestMainWindow::formObjects_data()
+Q_DECLARE_METATYPE(Action)
+
+void TestConformance::formObjects_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
@@ -109,7 +123,7 @@ void TestMainWindow::formObjects_data()
         QTest::newRow(p.name) << p.name << p.className << p.container << p.position;
 }
 
-void TestMainWindow::formObjects()
+void TestConformance::formObjects()
 {
     QFETCH(QString, name);
     QFETCH(QString, className);
@@ -141,10 +155,48 @@ void TestMainWindow::formObjects()
     }
 }
 
-void TestMainWindow::layoutValues()
+void TestConformance::formRecord()
+{
+    // The form is a record of the widgets and layouts of both pages, each under its object name.
+    MainWindow window;
+    const MainWindowForm &ui = *window.ui;
+    const QList<QPair<QObject *, const char *>> members {
+        { ui.centralWidget, "centralWidget" },
+        { ui.horizontalLayout, "horizontalLayout" },
+        { ui.stackedWidget, "stackedWidget" },
+        { ui.page_Intro, "page_Intro" },
+        { ui.gridLayout_2, "gridLayout_2" },
+        { ui.verticalLayout_2, "verticalLayout_2" },
+        { ui.label_intro, "label_intro" },
+        { ui.label_DNS_exp, "label_DNS_exp" },
+        { ui.horizontalLayout_4, "horizontalLayout_4" },
+        { ui.next_Intro_Btn, "next_Intro_Btn" },
+        { ui.page_Test, "page_Test" },
+        { ui.gridLayout, "gridLayout" },
+        { ui.verticalLayout, "verticalLayout" },
+        { ui.horizontalLayout_3, "horizontalLayout_3" },
+        { ui.progressBar, "progressBar" },
+        { ui.start_Test_Btn, "start_Test_Btn" },
+        { ui.update_DNS_List, "update_DNS_List" },
+        { ui.horizontalLayout_dns_and_sec, "horizontalLayout_dns_and_sec" },
+        { ui.horizontalLayout_2, "horizontalLayout_2" },
+        { ui.label_ip, "label_ip" },
+        { ui.comboBox_hw, "comboBox_hw" },
+        { ui.pre_Test_Btn, "pre_Test_Btn" },
+        { ui.set_Result_Btn, "set_Result_Btn" },
+    };
+    for (const auto &member : members) {
+        QVERIFY2(member.first, member.second);
+        QCOMPARE(member.first, window.findChild<QObject *>(QLatin1String(member.second)));
+    }
+    QCOMPARE(members.size(), int(std::size(placements)));
+    QCOMPARE(ui.horizontalSpacer, ui.horizontalLayout_4->itemAt(0)->spacerItem());
+}
+
+void TestConformance::layoutValues()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
+    const MainWindowForm *ui = window.ui;
     for (const Placement &p : placements) {
         if (auto *layout = window.findChild<QLayout *>(QString::fromLatin1(p.name))) {
             QCOMPARE(layout->spacing(), 6);
@@ -152,30 +204,29 @@ void TestMainWindow::layoutValues()
                 QCOMPARE(grid->verticalSpacing(), 6);
         }
     }
-    for (QLayout *layout : { static_cast<QLayout *>(probe.ui()->horizontalLayout),
-                             static_cast<QLayout *>(probe.ui()->gridLayout_2),
-                             static_cast<QLayout *>(probe.ui()->gridLayout) })
+    for (QLayout *layout :
+         { static_cast<QLayout *>(ui->horizontalLayout), static_cast<QLayout *>(ui->gridLayout_2),
+           static_cast<QLayout *>(ui->gridLayout) })
         QCOMPARE(layout->contentsMargins(), QMargins(11, 11, 11, 11));
 
-    QSpacerItem *spacer = probe.ui()->horizontalLayout_4->itemAt(0)->spacerItem();
+    QSpacerItem *spacer = ui->horizontalLayout_4->itemAt(0)->spacerItem();
     QVERIFY(spacer);
-    QCOMPARE(spacer, probe.ui()->horizontalSpacer);
     QCOMPARE(spacer->sizeHint(), QSize(40, 20));
     QCOMPARE(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
 
-    const QSizePolicy picture = probe.ui()->label_DNS_exp->sizePolicy();
+    const QSizePolicy picture = ui->label_DNS_exp->sizePolicy();
     QCOMPARE(picture.horizontalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(picture.verticalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(picture.horizontalStretch(), 0);
     QCOMPARE(picture.verticalStretch(), 0);
-    QVERIFY(probe.ui()->stackedWidget->isEnabled());
-    QCOMPARE(probe.ui()->horizontalLayout_dns_and_sec->count(), 1);
-    QCOMPARE(probe.ui()->horizontalLayout_dns_and_sec->itemAt(0)->widget(),
-             static_cast<QWidget *>(probe.listView()));
+    QVERIFY(ui->stackedWidget->isEnabled());
+    QCOMPARE(ui->horizontalLayout_dns_and_sec->count(), 1);
+    QCOMPARE(ui->horizontalLayout_dns_and_sec->itemAt(0)->widget(),
+             static_cast<QWidget *>(window.listView));
 }
 
-void TestMainWindow::textsAfterConstruction_data()
+void TestConformance::textsAfterConstruction_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
@@ -193,7 +244,7 @@ void TestMainWindow::textsAfterConstruction_data()
                            << "进行设置";
 }
 
-void TestMainWindow::textsAfterConstruction()
+void TestConformance::textsAfterConstruction()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
@@ -204,7 +255,7 @@ void TestMainWindow::textsAfterConstruction()
     QCOMPARE(window.windowTitle(), QStringLiteral("Ostrovel"));
 }
 
-void TestMainWindow::introText()
+void TestConformance::introText()
 {
     MainWindow window;
     auto *label = window.findChild<QLabel *>(QStringLiteral("label_intro"));
@@ -219,7 +270,7 @@ void TestMainWindow::introText()
     QVERIFY(!label->openExternalLinks());
 }
 
-void TestMainWindow::pictures()
+void TestConformance::pictures()
 {
     MainWindow window;
     // Compared as a pixmap holds it, premultiplied: the icon's soft edges lose a little on the way.
@@ -232,7 +283,7 @@ void TestMainWindow::pictures()
     QVERIFY(picture->hasScaledContents());
 }
 
-void TestMainWindow::pictureFiles()
+void TestConformance::pictureFiles()
 {
     QFile png(QStringLiteral(":/icon/resource/icon/veltrand.png"));
     QVERIFY(png.open(QIODevice::ReadOnly));
@@ -269,32 +320,31 @@ void TestMainWindow::pictureFiles()
     QFAIL("no frame header found");
 }
 
-void TestMainWindow::stateAfterConstruction()
+void TestConformance::stateAfterConstruction()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
-    QVERIFY(probe.networkUtils());
-    QCOMPARE(probe.nextIndex(), 1);
-    QCOMPARE(probe.bestIndex(), 0);
-    QVERIFY(probe.bestDns().isEmpty());
-    QVERIFY(!probe.testing());
+    QVERIFY(window.networkUtils);
+    QCOMPARE(window.nextIndex, 1);
+    QCOMPARE(window.bestIndex, 0);
+    QVERIFY(window.bestDns.isEmpty());
+    QVERIFY(!window.testing);
     QVERIFY(!dnsApplied);
-    QCOMPARE(probe.pingCount(), 3);
+    QCOMPARE(window.pingCount, 3);
     const QStringList builtIn = builtInServers();
-    QCOMPARE(probe.dnsList(), builtIn);
-    QCOMPARE(probe.dnsCount(), 5);
-    QCOMPARE(probe.processList(), QVector<QProcess *>(5, nullptr));
-    QVERIFY(probe.pingResults().isEmpty());
-    QVERIFY(probe.avgDelays().isEmpty());
-    QVERIFY(probe.connectionList().isEmpty());
-    QVERIFY(!probe.networkManager());
-    QCOMPARE(probe.testProgressBar(), probe.ui()->progressBar);
-    QCOMPARE(probe.testProgressBar()->minimum(), 0);
-    QCOMPARE(probe.testProgressBar()->maximum(), 15);
-    QCOMPARE(probe.testProgressBar()->value(), 0);
-    QCOMPARE(probe.ui()->stackedWidget->currentIndex(), 0);
+    QCOMPARE(window.dnsList, builtIn);
+    QCOMPARE(window.dnsCount, 5);
+    QCOMPARE(window.processList, QVector<QProcess *>(5, nullptr));
+    QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.avgDelays.isEmpty());
+    QVERIFY(window.connectionList.isEmpty());
+    QVERIFY(!window.networkManager);
+    QCOMPARE(window.testProgressBar, window.ui->progressBar);
+    QCOMPARE(window.testProgressBar->minimum(), 0);
+    QCOMPARE(window.testProgressBar->maximum(), 15);
+    QCOMPARE(window.testProgressBar->value(), 0);
+    QCOMPARE(window.ui->stackedWidget->currentIndex(), 0);
 
-    const auto rows = probe.listItems();
+    const auto rows = window.listItems;
     QCOMPARE(rows.size(), 5);
     for (int i = 0; i < rows.size(); ++i) {
         auto *row = qobject_cast<MultiListItem *>(rows.at(i));
@@ -305,34 +355,33 @@ void TestMainWindow::stateAfterConstruction()
     }
 }
 
-void TestMainWindow::pagesLeaveRunStateAlone()
+void TestConformance::pagesLeaveRunStateAlone()
 {
     MainWindow window;
     window.show();
-    MainWindowProbe probe(window);
-    const auto rows = probe.listItems();
-    const QStringList list = probe.dnsList();
-    const int interfaces = probe.ui()->comboBox_hw->count();
-    const int current = probe.ui()->comboBox_hw->currentIndex();
-    NetworkUtils *utils = probe.networkUtils();
+    const auto rows = window.listItems;
+    const QStringList list = window.dnsList;
+    const int interfaces = window.ui->comboBox_hw->count();
+    const int current = window.ui->comboBox_hw->currentIndex();
+    NetworkUtils *utils = window.networkUtils;
 
     for (int i = 0; i < 5; ++i) {
-        QTest::mouseClick(probe.ui()->next_Intro_Btn, Qt::LeftButton);
-        QCOMPARE(probe.ui()->stackedWidget->currentWidget(), probe.ui()->page_Test);
-        QTest::mouseClick(probe.ui()->pre_Test_Btn, Qt::LeftButton);
-        QCOMPARE(probe.ui()->stackedWidget->currentWidget(), probe.ui()->page_Intro);
+        QTest::mouseClick(window.ui->next_Intro_Btn, Qt::LeftButton);
+        QCOMPARE(window.ui->stackedWidget->currentWidget(), window.ui->page_Test);
+        QTest::mouseClick(window.ui->pre_Test_Btn, Qt::LeftButton);
+        QCOMPARE(window.ui->stackedWidget->currentWidget(), window.ui->page_Intro);
     }
-    QCOMPARE(probe.listItems(), rows);
-    QCOMPARE(probe.dnsList(), list);
-    QCOMPARE(probe.ui()->comboBox_hw->count(), interfaces);
-    QCOMPARE(probe.ui()->comboBox_hw->currentIndex(), current);
-    QCOMPARE(probe.networkUtils(), utils);
-    QCOMPARE(probe.nextIndex(), 1);
-    QVERIFY(!probe.testing());
-    QVERIFY(probe.processList().size() == 5 && !probe.processList().first());
+    QCOMPARE(window.listItems, rows);
+    QCOMPARE(window.dnsList, list);
+    QCOMPARE(window.ui->comboBox_hw->count(), interfaces);
+    QCOMPARE(window.ui->comboBox_hw->currentIndex(), current);
+    QCOMPARE(window.networkUtils, utils);
+    QCOMPARE(window.nextIndex, 1);
+    QVERIFY(!window.testing);
+    QVERIFY(window.processList.size() == 5 && !window.processList.first());
 }
 
-void TestMainWindow::metaObjects()
+void TestConformance::metaObjects()
 {
     const QMetaObject &window = MainWindow::staticMetaObject;
     QCOMPARE(window.className(), "MainWindow");
@@ -381,5 +430,111 @@ void TestMainWindow::metaObjects()
     QCOMPARE(row.methodCount(), row.methodOffset());
 }
 
-VELTRAND_TEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+void TestConformance::applyRecordsLookup()
+{
+    ApplyBench bench;
+    // A slow modification: the recorded connections are read while the change runs.
+    bench.installNmcli("sleep 0.3");
+    MainWindow &window = *bench.window;
+    const int processes = window.processList.size();
+    const int connections = window.connectionList.size();
+
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    // The lookup is the window's process, recorded after the pings, with its two handlers.
+    QCOMPARE(window.processList.size(), processes + 1);
+    QCOMPARE(window.connectionList.size(), connections + 2);
+    QProcess *lookup = window.processList.constLast();
+    QCOMPARE(lookup->parent(), &window);
+    QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QCOMPARE(bench.nmcliCalls().size(), 3);
+
+    // The last recorded connection is the lookup's finished one: it goes with the last entry.
+    const QVector<QMetaObject::Connection> recorded = window.connectionList;
+    QVERIFY(QObject::disconnect(window.lastConnection));
+    QVERIFY(!QObject::disconnect(recorded.constLast()));
+    QVERIFY(QObject::disconnect(recorded.at(recorded.size() - 2)));
+}
+
+void TestConformance::refusalsRecordNothing_data()
+{
+    QTest::addColumn<Action>("setup");
+    QTest::addColumn<QString>("press"); // "apply", "undo", "update" or "start"
+
+    const Action running = [](ApplyBench &bench) { bench.probe->setTesting(true); };
+    const Action noInterface = [](ApplyBench &bench) { bench.setInterface(QString()); };
+    const auto answer = [](QMessageBox::StandardButton button) {
+        return Action([button](ApplyBench &bench) { bench.answerer.answerWith(button); });
+    };
+    QTest::newRow("apply during the first run") << Action([](ApplyBench &bench) {
+        bench.probe->resetTest();
+        bench.probe->setTesting(true);
+    }) << "apply";
+    QTest::newRow("apply during a later run") << running << "apply";
+    QTest::newRow("apply before any run")
+        << Action([](ApplyBench &bench) { bench.probe->resetTest(); }) << "apply";
+    QTest::newRow("apply after a success")
+        << Action([](ApplyBench &) { dnsApplied = true; }) << "apply";
+    QTest::newRow("apply, no server answered") << Action([](ApplyBench &bench) {
+        bench.probe->setFinishedRun(ApplyBench::bestServer, QStringLiteral("000/999/999/0"));
+    }) << "apply";
+    QTest::newRow("apply, best server not an address") << Action([](ApplyBench &bench) {
+        bench.probe->setFinishedRun(QStringLiteral("dns.example"), ApplyBench::answered);
+    }) << "apply";
+    QTest::newRow("apply, empty interface box") << noInterface << "apply";
+    QTest::newRow("apply declined") << answer(QMessageBox::No) << "apply";
+    QTest::newRow("undo during a run") << running << "undo";
+    QTest::newRow("undo, empty interface box") << noInterface << "undo";
+    QTest::newRow("undo declined") << answer(QMessageBox::No) << "undo";
+    QTest::newRow("undo closed") << answer(QMessageBox::Cancel) << "undo";
+    QTest::newRow("list update during a run") << running << "update";
+    QTest::newRow("start, empty list")
+        << Action([](ApplyBench &bench) { bench.probe->setDnsList({}); }) << "start";
+    QTest::newRow("start during a run") << Action([](ApplyBench &bench) {
+        bench.fakes.installPing({ QStringLiteral("* 1.0/2.0/3.0/0.5") }, 1);
+        bench.probe->setDnsList(loopbackServers(2));
+        bench.window->ui->start_Test_Btn->click();
+        QVERIFY(bench.window->processList.value(0));
+    }) << "start";
+}
+
+void TestConformance::refusalsRecordNothing()
+{
+    QFETCH(Action, setup);
+    QFETCH(QString, press);
+
+    ApplyBench bench;
+    bench.installNmcli();
+    MainWindow &window = *bench.window;
+    setup(bench);
+    const QVector<QProcess *> processes = window.processList;
+    const int connections = window.connectionList.size();
+    const QMetaObject::Connection last = window.lastConnection;
+    const auto rows = window.listItems;
+    const int nextIndex = window.nextIndex;
+    const NetworkUtils *utils = window.networkUtils;
+    const QNetworkAccessManager *manager = window.networkManager;
+
+    if (press == "apply")
+        bench.apply();
+    else if (press == "undo")
+        bench.undo();
+    else if (press == "update")
+        window.ui->update_DNS_List->click();
+    else
+        window.ui->start_Test_Btn->click();
+    QTest::qWait(100);
+    QVERIFY(!bench.answerer.seen().isEmpty() || press == "update" || press == "start");
+    QCOMPARE(window.processList, processes);
+    QCOMPARE(window.connectionList.size(), connections);
+    QVERIFY(window.lastConnection == last);
+    QCOMPARE(window.listItems, rows);
+    QCOMPARE(window.nextIndex, nextIndex);
+    QCOMPARE(window.networkUtils, utils);
+    QCOMPARE(window.networkManager, manager);
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+}
+
+VELTRAND_TEST_MAIN(TestConformance)
+#include "tst_conformance.moc"
