@@ -5,10 +5,12 @@
 // other tests see the window as a user does; a change to one of MainWindow's members meets its
 // check here.
 #include "applybench.h"
+#include "fakeprograms.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "network/networkutils.h"
+#include "processes.h"
 #include "testmain.h"
 #include "testruns.h"
 #include "window/mainwindow.h"
@@ -45,6 +47,9 @@ private slots:
     void metaObjects();
 
     // The bookkeeping of the flows.
+    void runBookkeeping();
+    void failedStartBookkeeping();
+    void resetBookkeeping();
     void applyRecordsLookup();
     void refusalsRecordNothing_data();
     void refusalsRecordNothing();
@@ -428,6 +433,108 @@ void TestConformance::metaObjects()
     const QMetaObject &row = MultiListItem::staticMetaObject;
     QCOMPARE(row.className(), "MultiListItem");
     QCOMPARE(row.methodCount(), row.methodOffset());
+}
+
+void TestConformance::runBookkeeping()
+{
+    const QStringList builtIn = builtInServers();
+    const QString failure = QStringLiteral("000/999/999/0");
+    FakePrograms fake;
+    fake.installPing(
+        { builtIn[0] + " 21.304/23.118/25.902/1.953", builtIn[1] + " 22.871/24.560/27.044/1.712",
+          builtIn[2] + " 8.112/9.034/10.457/0.961", builtIn[3] + " 8.907/10.266/12.030/1.284" });
+    MainWindow window;
+    QVERIFY(runToEnd(window));
+    QCOMPARE(window.pingResults.toList(),
+             QStringList({ "21.304/23.118/25.902/1.953", "22.871/24.560/27.044/1.712",
+                           "8.112/9.034/10.457/0.961", "8.907/10.266/12.030/1.284", failure }));
+    QCOMPARE(window.avgDelays, QVector<double>({ 23.118, 24.560, 9.034, 10.266, 999 }));
+    QCOMPARE(window.bestIndex, 2);
+    QCOMPARE(window.bestDns, QStringLiteral("223.5.5.5"));
+    QVERIFY(!window.testing);
+    QCOMPARE(window.nextIndex, window.dnsCount + 1);
+    QCOMPARE(window.processList.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QProcess *process = window.processList.at(i);
+        QVERIFY(process);
+        QCOMPARE(process->parent(), &window);
+        QCOMPARE(process->state(), QProcess::NotRunning);
+        QCOMPARE(process->arguments(), pingArguments(builtIn.at(i)));
+    }
+    // The run's own handler and the five finished handlers, all taken down at the end.
+    QCOMPARE(window.connectionList.size(), 6);
+    for (const QMetaObject::Connection &connection : qAsConst(window.connectionList))
+        QVERIFY(!connection);
+    QVERIFY(!window.lastConnection);
+
+    // A second run starts from nothing of the first and keeps its own results.
+    fake.installPing({ builtIn[0] + " 1.0/5.0/9.0/1.0", builtIn[1] + " 1.0/4.0/9.0/1.0",
+                       builtIn[3] + " 1.0/3.5/9.0/1.0", builtIn[4] + " 1.0/3.5/5.0/1.0" },
+                     0.2);
+    window.ui->start_Test_Btn->click();
+    QVERIFY(window.testing);
+    QVERIFY(window.bestDns.isEmpty());
+    QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.avgDelays.isEmpty());
+    QCOMPARE(window.processList.size(), 1);
+    QCOMPARE(window.nextIndex, 1);
+    QVERIFY(QTest::qWaitFor([&] { return !window.testing; }, 20000));
+    QCOMPARE(window.avgDelays, QVector<double>({ 5.0, 4.0, 999, 3.5, 3.5 }));
+    QCOMPARE(window.bestIndex, 3);
+    QCOMPARE(window.bestDns, builtIn[3]);
+    QCOMPARE(window.processList.size(), 5);
+    QCOMPARE(window.nextIndex, 6);
+
+    // One server.
+    fake.installPing({ QStringLiteral("127.0.0.1 0.1/0.2/0.3/0.1") });
+    MainWindowProbe(window).setDnsList({ QStringLiteral("127.0.0.1") });
+    QCOMPARE(window.dnsCount, 1);
+    QCOMPARE(window.processList, QVector<QProcess *>(1, nullptr));
+    QVERIFY(runToEnd(window));
+    QCOMPARE(window.pingResults.toList(), QStringList { "0.1/0.2/0.3/0.1" });
+    QCOMPARE(window.bestDns, QStringLiteral("127.0.0.1"));
+    QCOMPARE(window.nextIndex, 2);
+}
+
+void TestConformance::failedStartBookkeeping()
+{
+    // A ping that cannot be started ends the run with its process recorded, and no result.
+    FakePrograms fake;
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(fake.directory()));
+    MainWindow window;
+    MainWindowProbe(window).setDnsList(loopbackServers(2));
+    MessageBoxAnswerer boxes;
+    window.ui->start_Test_Btn->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    qputenv("PATH", searchPath);
+    QVERIFY(!window.testing);
+    QCOMPARE(window.processList.size(), 1);
+    QCOMPARE(window.processList.first()->state(), QProcess::NotRunning);
+    QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.bestDns.isEmpty());
+}
+
+void TestConformance::resetBookkeeping()
+{
+    // A reset during a run takes its processes and results away and starts the count afresh.
+    FakePrograms fake;
+    fake.install(QStringLiteral("ping"),
+                 QStringLiteral("echo $$ >> \"$here/pids\"\nexec sleep 30"));
+    MainWindow window;
+    window.ui->start_Test_Btn->click();
+    QVERIFY(
+        QTest::qWaitFor([&] { return Processes::recorded(fake.directory()).size() == 1; }, 10000));
+    const int generation = window.testGeneration;
+    const NetworkUtils *utils = window.networkUtils;
+    window.resetTest();
+    QVERIFY(window.processList.isEmpty());
+    QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.bestDns.isEmpty());
+    QCOMPARE(window.nextIndex, 1);
+    QVERIFY(!window.testing);
+    QCOMPARE(window.testGeneration, generation + 1);
+    QVERIFY(window.networkUtils && window.networkUtils != utils);
 }
 
 void TestConformance::applyRecordsLookup()
