@@ -448,6 +448,8 @@ void TestConformance::runBookkeeping()
     QCOMPARE(window.pingResults.toList(),
              QStringList({ "21.304/23.118/25.902/1.953", "22.871/24.560/27.044/1.712",
                            "8.112/9.034/10.457/0.961", "8.907/10.266/12.030/1.284", failure }));
+    // The rows show the recorded results.
+    QCOMPARE(rowTexts(window), window.pingResults.toList());
     QCOMPARE(window.avgDelays, QVector<double>({ 23.118, 24.560, 9.034, 10.266, 999 }));
     QCOMPARE(window.bestIndex, 2);
     QCOMPARE(window.bestDns, QStringLiteral("223.5.5.5"));
@@ -479,6 +481,7 @@ void TestConformance::runBookkeeping()
     QCOMPARE(window.processList.size(), 1);
     QCOMPARE(window.nextIndex, 1);
     QVERIFY(QTest::qWaitFor([&] { return !window.testing; }, 20000));
+    QCOMPARE(rowTexts(window), window.pingResults.toList());
     QCOMPARE(window.avgDelays, QVector<double>({ 5.0, 4.0, 999, 3.5, 3.5 }));
     QCOMPARE(window.bestIndex, 3);
     QCOMPARE(window.bestDns, builtIn[3]);

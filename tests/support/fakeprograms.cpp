@@ -63,8 +63,13 @@ void FakePrograms::write(const QString &name, const QByteArray &contents)
     file.write(contents);
 }
 
-void FakePrograms::installPing(const QStringList &answers, double delaySeconds)
+void FakePrograms::installPing(const QStringList &answers, double delaySeconds,
+                               const QString &first)
 {
+    if (first.isEmpty())
+        QFile::remove(dir.filePath(QStringLiteral("ping.first")));
+    else
+        write(QStringLiteral("ping.first"), first.toUtf8() + '\n');
     QStringList lines = answers;
     if (delaySeconds > 0)
         lines << QStringLiteral("delay %1").arg(delaySeconds);

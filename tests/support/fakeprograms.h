@@ -24,7 +24,10 @@ public:
     // Installs tests/fakes/ping, which answers from `answers`: "PATTERN SUMMARY" lines, the
     // first whose shell pattern matches the address giving its min/avg/max/mdev ("-": no
     // reply); an address that none matches gets no reply. It waits `delaySeconds` at its end.
-    void installPing(const QStringList &answers, double delaySeconds = 0);
+    // `first` is shell code that runs before the answer, with the address in $address, and may
+    // end the call its own way.
+    void installPing(const QStringList &answers, double delaySeconds = 0,
+                     const QString &first = {});
     // Installs tests/fakes/nmcli, whose `con show` prints `listing`. Each entry of `steps`
     // ("show", "mod" or "up") is shell code that runs first in that step and may end it.
     void installNmcli(const QByteArray &listing, const QMap<QString, QString> &steps = {});
