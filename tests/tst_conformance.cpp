@@ -8,7 +8,9 @@
 #include "fakeprograms.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
+#include "listserver.h"
 #include "mainwindowprobe.h"
+#include "messageboxanswerer.h"
 #include "network/networkutils.h"
 #include "processes.h"
 #include "testmain.h"
@@ -33,6 +35,7 @@ class TestConformance : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void formObjects_data();
     void formObjects();
     void formRecord();
@@ -50,6 +53,7 @@ private slots:
     void runBookkeeping();
     void failedStartBookkeeping();
     void resetBookkeeping();
+    void downloadBookkeeping();
     void applyRecordsLookup();
     void refusalsRecordNothing_data();
     void refusalsRecordNothing();
@@ -117,6 +121,14 @@ using Action = std::function<void(ApplyBench &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+
+void TestConformance::initTestCase()
+{
+    // The list server of these tests is on loopback, and every request must reach it there.
+    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+        qunsetenv(name);
+}
 
 void TestConformance::formObjects_data()
 {
@@ -538,6 +550,59 @@ void TestConformance::resetBookkeeping()
     QVERIFY(!window.testing);
     QCOMPARE(window.testGeneration, generation + 1);
     QVERIFY(window.networkUtils && window.networkUtils != utils);
+}
+
+void TestConformance::downloadBookkeeping()
+{
+    ListServer server; // the first request is left waiting
+    QVERIFY(server.listen());
+    FakePrograms fake;
+    fake.installPing({}, 3);
+    MainWindow window;
+    MessageBoxAnswerer boxes;
+
+    // Each press makes a network access manager of the window's own, with its two handlers.
+    window.ui->update_DNS_List->click();
+    QCOMPARE(window.connectionList.size(), 2);
+    QNetworkAccessManager *first = window.networkManager;
+    QVERIFY(first);
+    QCOMPARE(first->parent(), &window);
+    QTRY_COMPARE(server.requests().size(), 1);
+    server.enqueue(ListServer::ok("127.0.0.22\n127.0.0.23\n"));
+    window.ui->update_DNS_List->click();
+    QCOMPARE(window.connectionList.size(), 4);
+    QVERIFY(window.networkManager && window.networkManager != first);
+    QCOMPARE(first->parent(), &window);
+
+    // A list that is taken replaces the servers, the rows and the room for their pings.
+    const QStringList taken { "127.0.0.22", "127.0.0.23" };
+    QTRY_COMPARE(window.dnsList, taken);
+    QCOMPARE(window.dnsCount, 2);
+    QCOMPARE(window.processList, QVector<QProcess *>(2, nullptr));
+    QCOMPARE(window.listItems.size(), 2);
+    QCOMPARE(window.testProgressBar->maximum(), 2 * window.pingCount);
+
+    // One that is refused leaves them.
+    const auto rows = window.listItems;
+    server.enqueue({ { { 0, ListServer::head("404 Not Found", 0) } } });
+    window.ui->update_DNS_List->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(window.dnsList, taken);
+    QCOMPARE(window.dnsCount, 2);
+    QCOMPARE(window.listItems, rows);
+
+    // One that arrives during a run ends it.
+    MainWindowProbe(window).setDnsList({ QStringLiteral("127.0.0.9") });
+    window.ui->start_Test_Btn->click();
+    QVERIFY(window.testing);
+    QTRY_COMPARE(fake.events().size(), 1); // the ping is running
+    server.answerHanging(ListServer::head("200 OK", 22) + "127.0.0.31\n127.0.0.32\n");
+    QTRY_COMPARE(window.dnsList, QStringList({ "127.0.0.31", "127.0.0.32" }));
+    QVERIFY(!window.testing);
+    QCOMPARE(window.processList, QVector<QProcess *>(2, nullptr));
+    fake.installPing({});
+    QVERIFY(runToEnd(window, 10000));
+    QCOMPARE(window.nextIndex, 3);
 }
 
 void TestConformance::applyRecordsLookup()

@@ -87,12 +87,6 @@ QList<QProcess *> processesOf(const MainWindow &window)
     return window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QString bestAddress(const MainWindow &window)
-{
-    const QList<int> best = bestRows(window);
-    return best.size() == 1 ? rowsOf(window).at(best.first())->dnsAddress : QString();
-}
-
 qint64 statusKb(const QByteArray &field)
 {
     QFile file(QStringLiteral("/proc/self/status"));
@@ -289,10 +283,7 @@ void TestFaults::garbageList()
     controls.update->click();
     QVERIFY(boxes.waitForBoxes(1));
     const QStringList list = entries.isEmpty() ? before : entries;
-    QStringList untested;
-    for (const QString &entry : list)
-        untested << entry + QStringLiteral("|待测试");
-    QCOMPARE(rowLines(window), untested);
+    QCOMPARE(rowLines(window), untestedLines(list));
 
     // The box says what was left out, and shows a piece of the first such line that cannot
     // break its text.

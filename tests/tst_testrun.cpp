@@ -87,12 +87,6 @@ QList<QProcess *> processesOf(const MainWindow &window)
     return window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QString addressOfRow(const MainWindow &window, int row)
-{
-    const MultiListItem *item = rowsOf(window).value(row);
-    return item ? item->dnsAddress : QString();
-}
-
 QList<int> values(const QSignalSpy &spy)
 {
     QList<int> result;
@@ -147,7 +141,7 @@ void TestTestRun::builtInList()
                                   failure };
     QCOMPARE(rowTexts(window), summaries);
     QCOMPARE(bestRows(window), QList<int>({ 2 }));
-    QCOMPARE(addressOfRow(window, 2), QStringLiteral("223.5.5.5"));
+    QCOMPARE(rowAddresses(window).value(2), QStringLiteral("223.5.5.5"));
     QCOMPARE(rowsOf(window).at(2)->textColor, QColor(Qt::red));
 
     const QList<QProcess *> processes = processesOf(window);
@@ -197,7 +191,7 @@ void TestTestRun::secondRunUsesOwnResults()
                            "1.0/3.5/5.0/1.0" }));
     // Of two equal averages the first wins.
     QCOMPARE(bestRows(window), QList<int>({ 3 }));
-    QCOMPARE(addressOfRow(window, 3), builtIn[3]);
+    QCOMPARE(rowAddresses(window).value(3), builtIn[3]);
     QCOMPARE(processesOf(window).size(), 5);
 }
 
@@ -508,7 +502,7 @@ void TestTestRun::realPingOnLoopback()
         QVERIFY2(fourNumbers.match(summary).hasMatch(), qPrintable(summary));
     // The best row is one that answered.
     QCOMPARE(bestRows(window).size(), 1);
-    QVERIFY(loopback.contains(addressOfRow(window, bestRows(window).first())));
+    QVERIFY(loopback.contains(bestAddress(window)));
     QVERIFY(results.at(bestRows(window).first()) != failure);
 }
 

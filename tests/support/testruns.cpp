@@ -75,6 +75,28 @@ QStringList rowLines(const QWidget &window)
     return lines;
 }
 
+QStringList rowAddresses(const QWidget &window)
+{
+    QStringList addresses;
+    for (const MultiListItem *row : rowsOf(window))
+        addresses << (row ? row->dnsAddress : QString());
+    return addresses;
+}
+
+QStringList untestedLines(const QStringList &servers)
+{
+    QStringList lines;
+    for (const QString &server : servers)
+        lines << server + QStringLiteral("|待测试");
+    return lines;
+}
+
+QString bestAddress(const QWidget &window)
+{
+    const QList<int> best = bestRows(window);
+    return best.size() == 1 ? rowsOf(window).at(best.first())->dnsAddress : QString();
+}
+
 QList<int> bestRows(const QWidget &window)
 {
     QList<int> best;

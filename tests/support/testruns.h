@@ -32,6 +32,12 @@ QStringList rowTexts(const QWidget &window);
 QStringList rowTexts(const MainWindowProbe &probe);
 // Each row as "address|result".
 QStringList rowLines(const QWidget &window);
+// The address of each row.
+QStringList rowAddresses(const QWidget &window);
+// The lines of rowLines() while each of `servers` waits for its test.
+QStringList untestedLines(const QStringList &servers);
+// The address of the one best row; empty when there is none.
+QString bestAddress(const QWidget &window);
 // The rows shown in the best server's colour.
 QList<int> bestRows(const QWidget &window);
 
