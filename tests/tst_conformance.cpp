@@ -5,6 +5,7 @@
 // other tests see the window as a user does; a change to one of MainWindow's members meets its
 // check here.
 #include "applybench.h"
+#include "eventcounter.h"
 #include "fakeprograms.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
@@ -47,6 +48,7 @@ private slots:
     void pictureFiles();
     void stateAfterConstruction();
     void pagesLeaveRunStateAlone();
+    void rowOperationsSkipForeignRows();
     void metaObjects();
 
     // The bookkeeping of the flows.
@@ -115,6 +117,15 @@ QString builtInIntroText(const QString &anchor)
         .chopped(1) // the file's own last line feed
         .replace(QStringLiteral("@ANCHOR@"), anchor);
 }
+
+// A row of some other kind than the window's own.
+class ForeignRow : public Dtk::Widget::DSimpleListItem
+{
+public:
+    bool sameAs(DSimpleListItem *) override { return false; }
+    void drawBackground(QRect, QPainter *, int, bool, bool) override { }
+    void drawForeground(QRect, QPainter *, int, int, bool, bool) override { }
+};
 
 // What a test does to the bench before its check, and what it leaves.
 using Action = std::function<void(ApplyBench &)>;
@@ -396,6 +407,40 @@ void TestConformance::pagesLeaveRunStateAlone()
     QCOMPARE(window.nextIndex, 1);
     QVERIFY(!window.testing);
     QVERIFY(window.processList.size() == 5 && !window.processList.first());
+}
+
+void TestConformance::rowOperationsSkipForeignRows()
+{
+    MainWindow window;
+    window.show();
+    window.ui->stackedWidget->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    EventCounter paints(QEvent::Paint, window.listView);
+    window.setItemResult(2, QStringLiteral("1.000/2.000/3.000/0.100"));
+    QCOMPARE(paints.count(), 1);
+    QCOMPARE(qobject_cast<MultiListItem *>(window.listItems.at(2))->resultText,
+             QStringLiteral("1.000/2.000/3.000/0.100"));
+
+    window.bestIndex = 2;
+    window.colorBestItem(true, Qt::red);
+    QCOMPARE(paints.count(), 2);
+    auto *best = qobject_cast<MultiListItem *>(window.listItems.at(2));
+    QVERIFY(best->useColor);
+    QCOMPARE(best->textColor, QColor(Qt::red));
+
+    // A foreign row and a null row are left alone, and nothing is repainted.
+    ForeignRow foreign;
+    window.listItems[1] = &foreign;
+    window.listItems[3] = nullptr;
+    window.setItemResult(1, QStringLiteral("x"));
+    window.setItemResult(3, QStringLiteral("x"));
+    window.bestIndex = 1;
+    window.colorBestItem(true, Qt::red);
+    window.bestIndex = 3;
+    window.colorBestItem(true, Qt::red);
+    QCOMPARE(paints.count(), 2);
+    window.listView->removeEventFilter(&paints);
 }
 
 void TestConformance::metaObjects()
