@@ -6,6 +6,7 @@
 #include "controls.h"
 #include "fakeprograms.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
 #include "testmain.h"
@@ -13,6 +14,7 @@
 
 #include <DAboutDialog>
 #include <DTitlebar>
+#include <QStackedWidget>
 
 #include <QAbstractItemView>
 #include <QAccessible>

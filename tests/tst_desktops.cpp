@@ -16,6 +16,7 @@
 #include "testruns.h"
 
 #include <DTitlebar>
+#include <QStackedWidget>
 
 #include <QFile>
 #include <QImage>

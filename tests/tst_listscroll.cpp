@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 
 #include <memory>

@@ -11,6 +11,7 @@
 
 #include <DAboutDialog>
 #include <DGuiApplicationHelper>
+#include <QStackedWidget>
 
 #include <QAbstractButton>
 #include <QComboBox>

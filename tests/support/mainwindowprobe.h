@@ -2,17 +2,12 @@
 #ifndef MAINWINDOWPROBE_H
 #define MAINWINDOWPROBE_H
 
-#include "list/multilistview.h"
 #include "network/networkutils.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindow.h"
-#include "window/mainwindowform.h"
 #include "window/pingprocessguard.h"
 
-#include <QNetworkAccessManager>
-#include <QProcess>
 #include <QProgressBar>
-#include <QStackedWidget>
 
 // What the tests may do to the window beyond what a user does, and the little of its state that
 // no control shows. Everything else a test reads from what a user sees (Controls, the rows of
@@ -75,31 +70,6 @@ public:
         MainWindow::pingTimeLimitMs = PingProcessGuard::defaultTimeLimitMs;
         NetworkUtils::stepTimeLimitMs = NetworkUtils::defaultStepTimeLimitMs;
     }
-
-    // GOING: read by tests not yet moved to Controls, the rows and tst_conformance; use none of
-    // them in new code.
-    MainWindowForm *ui() const { return w.ui; }
-    int pingCount() const { return w.pingCount; }
-    int dnsCount() const { return w.dnsCount; }
-    QStringList dnsList() const { return w.dnsList; }
-    QVector<QString> pingResults() const { return w.pingResults; }
-    QVector<double> avgDelays() const { return w.avgDelays; }
-    int nextIndex() const { return w.nextIndex; }
-    QString bestDns() const { return w.bestDns; }
-    int bestIndex() const { return w.bestIndex; }
-    MultiListView *listView() const { return w.listView; }
-    QVector<QProcess *> processList() const { return w.processList; }
-    QVector<QMetaObject::Connection> connectionList() const { return w.connectionList; }
-    QList<Dtk::Widget::DSimpleListItem *> listItems() const { return w.listItems; }
-    QList<Dtk::Widget::DSimpleListItem *> &listItemsRef() { return w.listItems; }
-    QProgressBar *testProgressBar() const { return w.testProgressBar; }
-    QNetworkAccessManager *networkManager() const { return w.networkManager; }
-    QMetaObject::Connection lastConnection() const { return w.lastConnection; }
-    void setBestIndex(int index) { w.bestIndex = index; }
-    void setItemResult(int index, const QString &text) { w.setItemResult(index, text); }
-    void colorBestItem(bool useColor, const QColor &color) { w.colorBestItem(useColor, color); }
-    void refreshList() { w.refreshList(); }
-    void startTest() { w.startTest(); }
 
 private:
     MainWindow &w;

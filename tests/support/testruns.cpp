@@ -34,12 +34,6 @@ bool runToEnd(MainWindow &window, int timeoutMs)
     return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
 }
 
-bool runToEnd(MainWindowProbe &probe, int timeoutMs)
-{
-    probe.ui()->start_Test_Btn->click();
-    return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
-}
-
 QList<MultiListItem *> rowsOf(const QWidget &window)
 {
     QList<MultiListItem *> rows;
@@ -56,14 +50,6 @@ QStringList rowTexts(const QWidget &window)
     QStringList texts;
     for (const MultiListItem *row : rowsOf(window))
         texts << (row ? row->resultText : QString());
-    return texts;
-}
-
-QStringList rowTexts(const MainWindowProbe &probe)
-{
-    QStringList texts;
-    for (auto *row : probe.listItems())
-        texts << qobject_cast<MultiListItem *>(row)->resultText;
     return texts;
 }
 

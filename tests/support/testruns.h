@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class MainWindow;
-class MainWindowProbe;
 class MultiListItem;
 class QWidget;
 
@@ -23,13 +22,11 @@ QStringList loopbackServers(int count);
 
 // Presses start and waits until the run has ended; false when it does not end in time.
 bool runToEnd(MainWindow &window, int timeoutMs = 30000);
-bool runToEnd(MainWindowProbe &probe, int timeoutMs = 30000);
 
 // The rows of the result list as the window shows them, top to bottom.
 QList<MultiListItem *> rowsOf(const QWidget &window);
 // The result text of each row.
 QStringList rowTexts(const QWidget &window);
-QStringList rowTexts(const MainWindowProbe &probe);
 // Each row as "address|result".
 QStringList rowLines(const QWidget &window);
 // The address of each row.
