@@ -385,7 +385,9 @@ void TestFaults::windowClosed()
         return;
     }
 
-    // As in the program itself: the event loop runs until the window is closed.
+    // As in the program itself: the event loop runs until the window is closed. The built-in
+    // servers are public: never without the fake ping of the parent.
+    QVERIFY2(FakePrograms::firstOnPath(QStringLiteral("ping")), "no fake ping first on PATH");
     const QString fakeDirectory = qEnvironmentVariable("VELTRAND_FAKE_DIR");
     ListServer server; // answers nothing
     QVERIFY(server.listen());

@@ -295,6 +295,8 @@ void TestNotification::withoutNotifications()
                  wrapper, changes);
         return;
     }
+    // The built-in servers are public: never without the fake ping of the parent.
+    QVERIFY2(FakePrograms::firstOnPath(QStringLiteral("ping")), "no fake ping first on PATH");
     QCOMPARE(QDBusConnection::sessionBus().isConnected(), bus);
     MainWindow window;
     DebugCapture debug;

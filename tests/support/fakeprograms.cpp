@@ -103,6 +103,13 @@ void FakePrograms::remove(const QString &name)
     QFile::remove(dir.filePath(name));
 }
 
+bool FakePrograms::firstOnPath(const QString &name)
+{
+    QFile file(QStandardPaths::findExecutable(name));
+    return file.open(QIODevice::ReadOnly)
+        && file.readAll().contains(QStringLiteral("\"$here/%1.calls\"").arg(name).toUtf8());
+}
+
 QList<QStringList> FakePrograms::calls(const QString &name) const
 {
     QFile file(dir.filePath(name + QStringLiteral(".calls")));

@@ -39,6 +39,10 @@ public:
     // Removes `name` again, so that the real program (if any) is found or none at all.
     void remove(const QString &name);
 
+    // Whether the `name` that PATH gives is a fake of this kind: a copy of a test that its
+    // parent started checks it before it runs anything over the public built-in servers.
+    static bool firstOnPath(const QString &name);
+
     // The argument vectors of all calls to `name`, oldest first.
     QList<QStringList> calls(const QString &name) const;
     // "name start" and "name end" lines of every call, in the order they happened.
