@@ -125,6 +125,14 @@ void showTestPage(MainWindow &window)
 {
     Controls(window).showTestPage(window);
 }
+
+// The test page shown, and the window active, so that keys reach it.
+void showActiveTestPage(MainWindow &window)
+{
+    showTestPage(window);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
 } // namespace
 
 void TestAccessibility::initTestCase()
@@ -260,9 +268,7 @@ void TestAccessibility::keyboardReachesRows()
 {
     MainWindow window;
     const Controls controls(window);
-    showTestPage(window);
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    showActiveTestPage(window);
     MultiListView *view = controls.list;
     QAccessibleInterface *list = listOf(window);
 
@@ -348,9 +354,7 @@ void TestAccessibility::interfaceBoxSpeaksEntry()
 {
     MainWindow window;
     const Controls controls(window);
-    showTestPage(window);
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    showActiveTestPage(window);
     QComboBox *box = controls.interfaces;
     box->clear();
     box->addItems({ QStringLiteral("eth0:192.0.2.5"), QStringLiteral("wlan0:198.51.100.7") });

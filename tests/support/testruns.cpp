@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 QStringList builtInServers()
 {
     return { "114.114.114.114", "114.114.115.115", "223.5.5.5", "223.6.6.6", "112.124.47.27" };
@@ -45,28 +47,33 @@ QList<MultiListItem *> rowsOf(const QWidget &window)
     return rows;
 }
 
-QStringList rowTexts(const QWidget &window)
+namespace {
+// What `text` makes of each row, top to bottom; an empty text for a row of another kind.
+QStringList eachRow(const QWidget &window,
+                    const std::function<QString(const MultiListItem &)> &text)
 {
     QStringList texts;
     for (const MultiListItem *row : rowsOf(window))
-        texts << (row ? row->resultText : QString());
+        texts << (row ? text(*row) : QString());
     return texts;
+}
+} // namespace
+
+QStringList rowTexts(const QWidget &window)
+{
+    return eachRow(window, [](const MultiListItem &row) { return row.resultText; });
 }
 
 QStringList rowLines(const QWidget &window)
 {
-    QStringList lines;
-    for (const MultiListItem *row : rowsOf(window))
-        lines << (row ? row->dnsAddress + QLatin1Char('|') + row->resultText : QString());
-    return lines;
+    return eachRow(window, [](const MultiListItem &row) {
+        return row.dnsAddress + QLatin1Char('|') + row.resultText;
+    });
 }
 
 QStringList rowAddresses(const QWidget &window)
 {
-    QStringList addresses;
-    for (const MultiListItem *row : rowsOf(window))
-        addresses << (row ? row->dnsAddress : QString());
-    return addresses;
+    return eachRow(window, [](const MultiListItem &row) { return row.dnsAddress; });
 }
 
 QStringList untestedLines(const QStringList &servers)
