@@ -505,13 +505,8 @@ void TestApply::retryAfterFailureShowsOneSuccess()
 
 void TestApply::resetMidway_data()
 {
-    QTest::addColumn<QString>("action"); // "reset", "list" (a list arrives) or "start"
-    QTest::addColumn<int>("slowCall");
-    const char *const steps[] = { "lookup", "modification", "reactivation" };
-    for (const char *action : { "reset", "list", "start" }) {
-        for (int call = 1; call <= 3; ++call)
-            QTest::addRow("%s during the %s", action, steps[call - 1]) << action << call;
-    }
+    // "list": a list arrives.
+    ApplyBench::addActionsDuringSteps({ "reset", "list", "start" });
 }
 
 void TestApply::resetMidway()

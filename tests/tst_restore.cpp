@@ -281,13 +281,8 @@ void TestRestore::failures()
 
 void TestRestore::resetOrCloseMidway_data()
 {
-    QTest::addColumn<QString>("action"); // "reset", "start" or "close" (the window)
-    QTest::addColumn<int>("slowCall");
-    const char *const steps[] = { "lookup", "modification", "reactivation" };
-    for (const char *action : { "reset", "start", "close" }) {
-        for (int call = 1; call <= 3; ++call)
-            QTest::addRow("%s during the %s", action, steps[call - 1]) << action << call;
-    }
+    // "close": the window is closed.
+    ApplyBench::addActionsDuringSteps({ "reset", "start", "close" });
 }
 
 void TestRestore::resetOrCloseMidway()

@@ -61,6 +61,18 @@ QStringList ApplyBench::tools()
     return { "grep", "dirname", "cat", "sleep", "rm", "touch" };
 }
 
+void ApplyBench::addActionsDuringSteps(const QStringList &actions)
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("slowCall");
+    const char *const steps[] = { "lookup", "modification", "reactivation" };
+    for (const QString &action : actions) {
+        for (int call = 1; call <= 3; ++call)
+            QTest::addRow("%s during the %s", qPrintable(action), steps[call - 1])
+                << action << call;
+    }
+}
+
 ApplyBench::ApplyBench()
 {
     fakes.limitPathTo(tools());
