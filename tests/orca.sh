@@ -43,18 +43,14 @@ for interface in eth0:192.0.2.10 wlan0:198.51.100.20; do
 done
 
 # The program's PATH holds the fakes and the two tools they and the profile lookup use: the
-# machine's nmcli and ping are out of its reach. The built-in servers answer from this table;
-# 223.5.5.5 is the fastest and 112.124.47.27 does not answer. No 127.0.0.x answers.
+# machine's nmcli and ping are out of its reach. The built-in servers answer from
+# tests/fakes/built-in.answers: 223.5.5.5 is the fastest and 112.124.47.27 does not answer. No
+# 127.0.0.x answers.
 mkdir "$scratch/bin" "$scratch/www" "$scratch/orca"
 ln -s "$(command -v grep)" "$scratch/bin/grep"
 ln -s "$(command -v cat)" "$scratch/bin/cat"
 cp "$here/fakes/ping" "$here/fakes/nmcli" "$scratch/bin/"
-cat >"$scratch/bin/ping.answers" <<'ANSWERS'
-223.5.5.5 8.112/9.034/10.457/0.961
-114.114.114.114 21.304/23.118/25.902/1.953
-114.114.115.115 22.871/24.560/27.044/1.712
-223.6.6.6 9.5/10.2/11.0/0.5
-ANSWERS
+cp "$here/fakes/built-in.answers" "$scratch/bin/ping.answers"
 cat >"$scratch/bin/nmcli.listing" <<'LISTING'
 NAME   UUID                                  TYPE      DEVICE
 wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0
