@@ -1,8 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the interleaving test (tests/tst_interleave.cpp) by hand: random sequences of what a user
-# does against a fake ping, a fake nmcli and a list server on loopback, in a network namespace,
-# on a virtual X server and a session bus of its own. Prints the sequences and steps run, the
+# Runs the interleaving test (tests/interleave/) by hand: random sequences of what a user does
+# against a fake ping, a fake nmcli and a list server on loopback, in a network namespace, on a
+# virtual X server and a session bus of its own. Prints the sequences and steps run, the
 # distinct states of the flows reached, and the seed and shrunk steps of a failure, after which it
 # exits non-zero.
 #   scripts/interleave.sh [SECONDS=60] [SEED=today's date as yyyymmdd]

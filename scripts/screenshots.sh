@@ -8,22 +8,13 @@ cmake --build build --target veltrand_screenshots >/dev/null
 
 fake=$(mktemp -d)
 trap 'rm -rf "$fake"' EXIT
-cat >"$fake/ping" <<'PING'
-#!/bin/bash
-address=${*: -1}
-case $address in
-    114.114.114.114) rtt="21.304/23.118/25.902/1.953" ;;
-    114.114.115.115) rtt="22.871/24.560/27.044/1.712" ;;
-    223.5.5.5) rtt="8.112/9.034/10.457/0.961" ;;
-    223.6.6.6) rtt="8.907/10.266/12.030/1.284" ;;
-    *) rtt="30.550/33.017/36.201/2.318" ;;
-esac
-echo "PING $address ($address) 56(84) bytes of data."
-echo
-echo "--- $address ping statistics ---"
-echo "3 packets transmitted, 3 received, 0% packet loss, time 2003ms"
-echo "rtt min/avg/max/mdev = $rtt ms"
-PING
-chmod +x "$fake/ping"
+cp tests/fakes/ping "$fake/ping"
+cat >"$fake/ping.answers" <<'ANSWERS'
+114.114.114.114 21.304/23.118/25.902/1.953
+114.114.115.115 22.871/24.560/27.044/1.712
+223.5.5.5 8.112/9.034/10.457/0.961
+223.6.6.6 8.907/10.266/12.030/1.284
+* 30.550/33.017/36.201/2.318
+ANSWERS
 PATH="$fake:$PATH" tests/with-session.sh build/tests/veltrand_screenshots "$PWD/docs"
 echo "docs/page-intro.png docs/page-test.png"

@@ -43,42 +43,24 @@ for interface in eth0:192.0.2.10 wlan0:198.51.100.20; do
 done
 
 # The program's PATH holds the fakes and the two tools they and the profile lookup use: the
-# machine's nmcli and ping are out of its reach. The built-in servers answer from this table;
-# 223.5.5.5 is the fastest and 112.124.47.27 does not answer. No 127.0.0.x answers.
+# machine's nmcli and ping are out of its reach. The built-in servers answer from
+# tests/fakes/built-in.answers: 223.5.5.5 is the fastest and 112.124.47.27 does not answer. No
+# 127.0.0.x answers.
 mkdir "$scratch/bin" "$scratch/www" "$scratch/orca"
 ln -s "$(command -v grep)" "$scratch/bin/grep"
 ln -s "$(command -v cat)" "$scratch/bin/cat"
-cat >"$scratch/bin/ping" <<'PING'
-#!/bin/bash
-case ${*: -1} in
-    223.5.5.5) rtt=8.112/9.034/10.457/0.961 ;;
-    114.114.114.114) rtt=21.304/23.118/25.902/1.953 ;;
-    114.114.115.115) rtt=22.871/24.560/27.044/1.712 ;;
-    223.6.6.6) rtt=9.5/10.2/11.0/0.5 ;;
-    *) rtt= ;;
-esac
-echo "--- ${*: -1} ping statistics ---"
-if [ -n "$rtt" ]; then
-    echo '3 packets transmitted, 3 received, 0% packet loss, time 2003ms'
-    echo "rtt min/avg/max/mdev = $rtt ms"
-else
-    echo '3 packets transmitted, 0 received, 100% packet loss, time 2003ms'
-fi
-PING
-cat >"$scratch/bin/nmcli" <<NMCLI
-#!/bin/bash
-echo "\$*" >>"$scratch/nmcli.log"
-case "\$1 \$2" in
-    'con show')
-        echo 'NAME   UUID                                  TYPE      DEVICE'
-        echo 'wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0'
-        echo 'wlan   7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  wifi      wlan0'
-        ;;
-    'con mod' | 'con up') ;;
-    *) exit 99 ;;
-esac
-NMCLI
-chmod +x "$scratch/bin/ping" "$scratch/bin/nmcli"
+cp "$here/fakes/ping" "$here/fakes/nmcli" "$scratch/bin/"
+cp "$here/fakes/built-in.answers" "$scratch/bin/ping.answers"
+cat >"$scratch/bin/nmcli.listing" <<'LISTING'
+NAME   UUID                                  TYPE      DEVICE
+wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0
+wlan   7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  wifi      wlan0
+LISTING
+# Each call of nmcli, a line in nmcli.log, for orca-keys.py.
+for step in show mod up; do
+    # shellcheck disable=SC2016 # expanded by the fake
+    printf 'echo "$*" >>%q\n' "$scratch/nmcli.log" >"$scratch/bin/nmcli.$step"
+done
 touch "$scratch/nmcli.log"
 
 # No list yet: the first update fails with 404.

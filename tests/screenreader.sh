@@ -23,32 +23,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Built-in servers answer from this table, never from the network; 223.5.5.5 is the fastest and
-# 112.124.47.27 does not answer at all. Of the downloaded list, 127.0.0.27 is the fastest.
+# Built-in servers answer from tests/fakes/built-in.answers, never from the network: 223.5.5.5 is
+# the fastest and 112.124.47.27 does not answer at all. Of the downloaded list, 127.0.0.27 is the
+# fastest.
 summaries="114.114.114.114=21.304/23.118/25.902/1.953,114.114.115.115=22.871/24.560/27.044/1.712"
 summaries+=",223.5.5.5=8.112/9.034/10.457/0.961,223.6.6.6=9.5/10.2/11.0/0.5"
 summaries+=",112.124.47.27=000/999/999/0"
 mkdir "$scratch/bin" "$scratch/www"
-cat >"$scratch/bin/ping" <<'PING'
-#!/bin/bash
-case ${*: -1} in
-    223.5.5.5) rtt=8.112/9.034/10.457/0.961 ;;
-    114.114.114.114) rtt=21.304/23.118/25.902/1.953 ;;
-    114.114.115.115) rtt=22.871/24.560/27.044/1.712 ;;
-    223.6.6.6) rtt=9.5/10.2/11.0/0.5 ;;
-    127.0.0.27) rtt=0.1/0.2/0.3/0.1 ;;
-    127.0.0.*) rtt=1.0/2.0/3.0/0.5 ;;
-    *) rtt= ;;
-esac
-echo "--- ${*: -1} ping statistics ---"
-if [ -n "$rtt" ]; then
-    echo '3 packets transmitted, 3 received, 0% packet loss, time 2003ms'
-    echo "rtt min/avg/max/mdev = $rtt ms"
-else
-    echo '3 packets transmitted, 0 received, 100% packet loss, time 2003ms'
-fi
-PING
-chmod +x "$scratch/bin/ping"
+cp "$here/fakes/ping" "$scratch/bin/ping"
+{
+    cat "$here/fakes/built-in.answers"
+    echo '127.0.0.27 0.1/0.2/0.3/0.1'
+    echo '127.0.0.* 1.0/2.0/3.0/0.5'
+} >"$scratch/bin/ping.answers"
 seq -f '127.0.0.%g' 1 30 >"$scratch/www/DNSList"
 /usr/bin/python3 -m http.server 8080 --bind 127.0.0.1 --directory "$scratch/www" \
     >"$scratch/http.log" 2>&1 &

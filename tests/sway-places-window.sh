@@ -8,8 +8,8 @@
 set -euo pipefail
 program=$1
 fakes=$(mktemp -d)
-printf '#!/bin/sh\necho "rtt min/avg/max/mdev = 8.1/9.0/10.4/0.9 ms"\n' >"$fakes/ping"
-chmod +x "$fakes/ping"
+cp "$(dirname "$0")/fakes/ping" "$fakes/ping"
+echo '* 8.1/9.0/10.4/0.9' >"$fakes/ping.answers"
 log=$fakes/log
 PATH=$fakes:$PATH "$program" >"$log" 2>&1 &
 pid=$!

@@ -3,8 +3,10 @@
 // the end of a run, the interface box, every message box, and the controls that show no text of
 // their own.
 #include "app/startup.h"
+#include "controls.h"
 #include "fakeprograms.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
 #include "testmain.h"
@@ -12,6 +14,7 @@
 
 #include <DAboutDialog>
 #include <DTitlebar>
+#include <QStackedWidget>
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -54,9 +57,6 @@ const bool alwaysOn = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 const char busLauncher[] = "/usr/libexec/at-spi-bus-launcher";
 // The accessibility bus, started by the test: the test session bus starts nothing on demand.
 QProcess *accessibilityBus = nullptr;
-
-const QStringList builtIn { "114.114.114.114", "114.114.115.115", "223.5.5.5", "223.6.6.6",
-                            "112.124.47.27" };
 
 struct Update
 {
@@ -106,17 +106,9 @@ QList<Update> updatesFor(int from, int to, QAccessible::Event type)
     return list;
 }
 
-QStringList loopbackList(int count)
+QAccessibleInterface *listOf(const MainWindow &window)
 {
-    QStringList list;
-    for (int i = 1; i <= count; ++i)
-        list << QStringLiteral("127.0.0.%1").arg(i);
-    return list;
-}
-
-QAccessibleInterface *listOf(const MainWindowProbe &probe)
-{
-    return QAccessible::queryAccessibleInterface(probe.listView());
+    return QAccessible::queryAccessibleInterface(Controls(window).list);
 }
 
 QStringList rowTexts(QAccessibleInterface *list, QAccessible::Text text)
@@ -127,11 +119,17 @@ QStringList rowTexts(QAccessibleInterface *list, QAccessible::Text text)
     return texts;
 }
 
-void showTestPage(MainWindow &window, MainWindowProbe &probe)
+void showTestPage(MainWindow &window)
 {
-    window.show();
-    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Controls(window).showTestPage(window);
+}
+
+// The test page shown, and the window active, so that keys reach it.
+void showActiveTestPage(MainWindow &window)
+{
+    showTestPage(window);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 } // namespace
 
@@ -175,7 +173,7 @@ void TestAccessibility::listReadsRows()
 {
     MainWindow window;
     MainWindowProbe probe(window);
-    QAccessibleInterface *list = listOf(probe);
+    QAccessibleInterface *list = listOf(window);
     QVERIFY(list);
     QCOMPARE(list->role(), QAccessible::List);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("DNS服务器测试结果"));
@@ -191,17 +189,16 @@ void TestAccessibility::listReadsRows()
     }
 
     updates.clear();
-    probe.setItemResult(2, QStringLiteral("8.1/9.0/10.4/0.9"));
+    probe.showResult(2, QStringLiteral("8.1/9.0/10.4/0.9"));
     QCOMPARE(updates, (QList<Update> { { QAccessible::NameChanged, 2 } }));
     QCOMPARE(
         list->child(2)->text(QAccessible::Name),
         QStringLiteral("223.5.5.5，最优 8.1 毫秒，平均 9.0 毫秒，最差 10.4 毫秒，方差 0.9 毫秒"));
-    probe.setItemResult(4, QStringLiteral("000/999/999/0"));
+    probe.showResult(4, QStringLiteral("000/999/999/0"));
     QCOMPARE(list->child(4)->text(QAccessible::Name), QStringLiteral("112.124.47.27，无应答"));
 
     updates.clear();
-    probe.setBestIndex(2);
-    probe.colorBestItem(true, Qt::red);
+    probe.markBest(2);
     QCOMPARE(updates, (QList<Update> { { QAccessible::NameChanged, 2 } }));
     QCOMPARE(
         list->child(2)->text(QAccessible::Name),
@@ -214,40 +211,40 @@ void TestAccessibility::rowsFollowListUpdates()
 {
     MainWindow window;
     MainWindowProbe probe(window);
-    QAccessibleInterface *list = listOf(probe);
+    QAccessibleInterface *list = listOf(window);
     QAccessibleInterface *fifth = list->child(4);
     QVERIFY(fifth->isValid());
     updates.clear();
 
-    probe.setDnsList(loopbackList(30));
+    probe.setDnsList(loopbackServers(30));
     QCOMPARE(list->childCount(), 30);
-    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackList(30)));
+    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackServers(30)));
     QCOMPARE(fifth->text(QAccessible::Name), QStringLiteral("127.0.0.5，待测试"));
     QCOMPARE(updates.mid(5), updatesFor(5, 30, QAccessible::ObjectCreated));
     QCOMPARE(updates.mid(0, 5), updatesFor(0, 5, QAccessible::NameChanged));
 
     updates.clear();
-    probe.setDnsList(loopbackList(2));
+    probe.setDnsList(loopbackServers(2));
     QList<Update> gone = updatesFor(2, 30, QAccessible::ObjectDestroyed);
     std::reverse(gone.begin(), gone.end());
     QCOMPARE(updates.mid(0, 28), gone);
     QCOMPARE(list->childCount(), 2);
     QVERIFY(!list->child(2));
-    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackList(2)));
+    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackServers(2)));
 }
 
 void TestAccessibility::rowPlacesFollowScrolling()
 {
     MainWindow window;
     MainWindowProbe probe(window);
-    probe.setDnsList(loopbackList(30));
-    showTestPage(window, probe);
-    QAccessibleInterface *list = listOf(probe);
+    probe.setDnsList(loopbackServers(30));
+    showTestPage(window);
+    QAccessibleInterface *list = listOf(window);
     const QRect listRect = list->rect();
     QVERIFY(!listRect.isEmpty());
 
     const auto showing = [&](int row) {
-        probe.listView()->repaint();
+        Controls(window).list->repaint();
         const QRect rect = list->child(row)->rect();
         const bool offscreen = list->child(row)->state().offscreen;
         if (offscreen != rect.isEmpty())
@@ -257,7 +254,7 @@ void TestAccessibility::rowPlacesFollowScrolling()
     QCOMPARE(showing(0), 1);
     QCOMPARE(showing(29), 0);
 
-    probe.listView()->scrollToRow(29);
+    Controls(window).list->scrollToRow(29);
     QCOMPARE(showing(0), 0);
     QCOMPARE(showing(29), 1);
     const QRect last = list->child(29)->rect();
@@ -268,12 +265,10 @@ void TestAccessibility::rowPlacesFollowScrolling()
 void TestAccessibility::keyboardReachesRows()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
-    showTestPage(window, probe);
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    MultiListView *view = probe.listView();
-    QAccessibleInterface *list = listOf(probe);
+    const Controls controls(window);
+    showActiveTestPage(window);
+    MultiListView *view = controls.list;
+    QAccessibleInterface *list = listOf(window);
 
     // Screen readers speak a row when it gets the focus: each move by a key tells them.
     view->setFocus(Qt::TabFocusReason);
@@ -300,7 +295,7 @@ void TestAccessibility::keyboardReachesRows()
     QCOMPARE(updates, QList<Update>());
 
     // Coming back to the list tells its current row, after the list itself.
-    probe.ui()->start_Test_Btn->setFocus(Qt::BacktabFocusReason);
+    controls.start->setFocus(Qt::BacktabFocusReason);
     QVERIFY(!list->child(0)->state().focused);
     updates.clear();
     view->setFocus(Qt::TabFocusReason);
@@ -316,30 +311,27 @@ void TestAccessibility::keyboardReachesRows()
 
 void TestAccessibility::runEndIsAnnounced_data()
 {
-    QTest::addColumn<QByteArray>("pingOutput");
+    QTest::addColumn<QStringList>("answers"); // the fake ping's
     QTest::addColumn<QString>("announced");
-    QTest::newRow("answered") << QByteArray("3 packets transmitted, 3 received, 0% packet loss\n"
-                                            "rtt min/avg/max/mdev = 1.5/2.5/3.5/0.5 ms\n")
+    QTest::newRow("answered") << QStringList { "* 1.5/2.5/3.5/0.5" }
                               << QStringLiteral(
                                      "测试完成，最佳服务器 114.114.114.114，平均 2.5 毫秒");
-    QTest::newRow("silent") << QByteArray("3 packets transmitted, 0 received, 100% packet loss\n")
-                            << QStringLiteral("测试完成，没有服务器应答");
+    QTest::newRow("silent") << QStringList() << QStringLiteral("测试完成，没有服务器应答");
 }
 
 void TestAccessibility::runEndIsAnnounced()
 {
-    QFETCH(QByteArray, pingOutput);
+    QFETCH(QStringList, answers);
     QFETCH(QString, announced);
     FakePrograms fakes;
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing(pingOutput));
+    fakes.installPing(answers);
     MainWindow window;
-    MainWindowProbe probe(window);
-    showTestPage(window, probe);
+    showTestPage(window);
     QWidget *focused = QApplication::focusWidget();
 
     for (int run = 0; run < 2; ++run) {
         otherUpdates.clear();
-        QVERIFY(runToEnd(probe));
+        QVERIFY(runToEnd(window));
         // Spoken as a notification that appears, wherever the focus is; nothing shows on screen.
         QAccessibleInterface *notice = nullptr;
         for (QObject *child : window.children()) {
@@ -359,11 +351,9 @@ void TestAccessibility::runEndIsAnnounced()
 void TestAccessibility::interfaceBoxSpeaksEntry()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
-    showTestPage(window, probe);
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QComboBox *box = probe.ui()->comboBox_hw;
+    const Controls controls(window);
+    showActiveTestPage(window);
+    QComboBox *box = controls.interfaces;
     box->clear();
     box->addItems({ QStringLiteral("eth0:192.0.2.5"), QStringLiteral("wlan0:198.51.100.7") });
 
@@ -381,7 +371,7 @@ void TestAccessibility::interfaceBoxSpeaksEntry()
     QVERIFY(toldOf(box->view(), { QAccessible::Focus, 1 }));
 
     // A change made elsewhere changes the description only.
-    probe.ui()->start_Test_Btn->setFocus(Qt::TabFocusReason);
+    controls.start->setFocus(Qt::TabFocusReason);
     otherUpdates.clear();
     box->setCurrentIndex(0);
     QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("eth0:192.0.2.5"));
@@ -391,15 +381,15 @@ void TestAccessibility::interfaceBoxSpeaksEntry()
 void TestAccessibility::messageBoxesCarryTheirText()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     MessageBoxAnswerer answerer;
 
     // Boxes of the program's flows, and any other box: each one carries its whole text as its
     // description, which screen readers speak as the box opens, and looks as it did.
-    QTest::mouseClick(probe.ui()->set_Result_Btn, Qt::LeftButton); // no test yet
+    QTest::mouseClick(controls.apply, Qt::LeftButton); // no test yet
     QVERIFY(answerer.waitForBoxes(1));
-    probe.setDnsList({});
-    probe.startTest(); // nothing to test
+    MainWindowProbe(window).setDnsList({});
+    controls.start->click(); // nothing to test
     QVERIFY(answerer.waitForBoxes(2));
     QTimer::singleShot(0, [] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("标题"), QStringLiteral("正文"),
@@ -420,8 +410,8 @@ void TestAccessibility::messageBoxesCarryTheirText()
 void TestAccessibility::controlsHaveNames()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
-    showTestPage(window, probe);
+    const Controls controls(window);
+    showTestPage(window);
     const auto nameOf = [](QObject *object) {
         return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
     };
@@ -449,9 +439,9 @@ void TestAccessibility::controlsHaveNames()
         QVERIFY2(button, qPrintable(it.key()));
         QCOMPARE(nameOf(button), it.value());
     }
-    QCOMPARE(nameOf(probe.ui()->progressBar), QStringLiteral("测试进度"));
-    QCOMPARE(nameOf(probe.ui()->label_DNS_exp), QStringLiteral("域名解析过程"));
-    QVERIFY(!QAccessible::queryAccessibleInterface(probe.ui()->label_DNS_exp)
+    QCOMPARE(nameOf(controls.progress), QStringLiteral("测试进度"));
+    QCOMPARE(nameOf(controls.diagram), QStringLiteral("域名解析过程"));
+    QVERIFY(!QAccessible::queryAccessibleInterface(controls.diagram)
                  ->text(QAccessible::Description)
                  .isEmpty());
 
@@ -461,11 +451,11 @@ void TestAccessibility::controlsHaveNames()
         = window.titlebar()->findChild<QWidget *>(QStringLiteral("DTitlebarDWindowOptionButton"));
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Intro);
-    probe.ui()->next_Intro_Btn->setFocus(Qt::TabFocusReason);
+    controls.pages->setCurrentWidget(controls.introPage);
+    controls.next->setFocus(Qt::TabFocusReason);
     QList<QObject *> focused;
     otherUpdates.clear();
-    QTest::keyClick(probe.ui()->next_Intro_Btn, Qt::Key_Tab);
+    QTest::keyClick(controls.next, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), menuButton);
     for (const auto &told : qAsConst(otherUpdates)) {
         if (told.second.type == QAccessible::Focus)
@@ -473,10 +463,10 @@ void TestAccessibility::controlsHaveNames()
     }
     QCOMPARE(focused, QList<QObject *>({ menuButton }));
 
-    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(probe.ui()->comboBox_hw);
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(controls.interfaces);
     const auto labels = box->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
-    QCOMPARE(labels.first().first->object(), probe.ui()->label_ip);
+    QCOMPARE(labels.first().first->object(), controls.interfaceLabel);
     QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("请选择当前网卡"));
 }
 

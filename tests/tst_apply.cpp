@@ -2,23 +2,19 @@
 // The apply button: its guards, the profile lookup through the real shell and grep, and the
 // reconfiguration, against a fake nmcli. PATH holds only the fakes and a few tools, so the
 // machine's own nmcli can never be reached from here.
+#include "applybench.h"
+#include "controls.h"
 #include "debugcapture.h"
-#include "fakeprograms.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
-#include "messageboxanswerer.h"
 #include "processes.h"
+#include "processwatch.h"
 #include "testmain.h"
 #include "testruns.h"
 #include "window/pingsummary.h"
 
-#include <DTitlebar>
-
-#include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,10 +60,11 @@ private slots:
 };
 
 namespace {
-const char wiredUuid[] = "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d";
-// Only ever written into a fake profile here; nothing is sent to it.
-const char bestServer[] = "114.114.114.114";
-const char answered[] = "10.123/11.456/12.789/0.987";
+using Profiles::listing;
+using Profiles::vethUuid;
+using Profiles::wiredUuid;
+const QString bestServer = QLatin1String(ApplyBench::bestServer);
+const QString answered = QLatin1String(ApplyBench::answered);
 const char uuidWarning[] = "warning | centralWidget | 错误 | "
                            "无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok";
 // What the apply's boxes say, the interface and the server named under the first sentence.
@@ -98,25 +95,19 @@ const char undoConfirmation[]
       "的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？ | Yes No | No";
 const char restored[] = "information | window | 成功 | 已恢复自动获取DNS | Ok | Ok";
 
-// What `nmcli con show` lists on a machine with veth0 and eth0.100 besides eth0.
-QByteArray machineListing()
-{
-    return "NAME     UUID                                  TYPE      DEVICE   \n"
-           "veth     7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  ethernet  veth0    \n"
-           "vlan     a1b2c3d4-3333-4c5d-9e6f-7a8b9c0d1e2f  vlan      eth0.100 \n"
-           "wired    0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0     \n"
-           "spare    c0ffee00-4444-4d5e-8f70-8b9c0d1e2f30  ethernet  --       \n";
-}
-
+const QStringList listingCall = Profiles::listingCall();
+const QStringList reactivation = Profiles::reactivation();
+const QStringList restoreCall = Profiles::restoration();
 QStringList modification(const QString &uuid = QLatin1String(wiredUuid))
 {
-    return { "con", "mod", uuid, "ipv4.dns", bestServer, "ipv4.ignore-auto-dns", "yes" };
+    return Profiles::modification(bestServer, uuid);
 }
 
-const QStringList listingCall { "con", "show" };
-const QStringList reactivation { "con", "up", wiredUuid };
-const QStringList restoreCall { "con", "mod", wiredUuid, "ipv4.dns", "", "ipv4.ignore-auto-dns",
-                                "no" };
+// The processes the window has started and not yet let go.
+QList<QProcess *> processesOf(const MainWindow &window)
+{
+    return window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 // Runs `action` from an event posted at high priority: ahead of every queued call already waiting,
 // in the very turn of the event loop that follows.
@@ -139,113 +130,7 @@ protected:
     }
 };
 
-// A window with fake programs first on PATH and an answerer for its boxes.
-struct Bench
-{
-    Bench()
-    {
-        // The lookup's shell, the fakes' own commands and the ones an injected name would run.
-        fakes.limitPathTo({ "grep", "dirname", "cat", "sleep", "rm", "touch" });
-        window = std::make_unique<MainWindow>();
-        probe = std::make_unique<MainWindowProbe>(*window);
-        setInterface("eth0:192.0.2.5");
-        probe->setFinishedRun(bestServer, answered);
-    }
-
-    // A fake nmcli whose listing prints `listing`, and whose modification and reactivation run
-    // the shell bodies given.
-    void installNmcli(const QString &modBody = QStringLiteral("exit 0"),
-                      const QString &upBody = QStringLiteral("exit 0"),
-                      const QString &showBody = QStringLiteral("cat \"$here/listing\""),
-                      const QByteArray &listing = machineListing())
-    {
-        QFile file(QDir(fakes.directory()).filePath("listing"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(listing);
-        file.close();
-        fakes.install("nmcli",
-                      QStringLiteral("case \"$1 $2\" in\n"
-                                     "'con show') %1 ;;\n"
-                                     "'con mod') %2 ;;\n"
-                                     "'con up') %3 ;;\n"
-                                     "*) exit 99 ;;\n"
-                                     "esac")
-                          .arg(showBody, modBody, upBody));
-    }
-
-    // A fake nmcli whose call number `slowCall` (1 listing, 2 modification, 3 reactivation) takes
-    // half a second, long enough to act while it runs.
-    void installSlowNmcli(int slowCall)
-    {
-        const QString slow = "sleep 0.5; ";
-        installNmcli((slowCall == 2 ? slow : QString()) + "exit 0",
-                     (slowCall == 3 ? slow : QString()) + "exit 0",
-                     (slowCall == 1 ? slow : QString()) + "cat \"$here/listing\"");
-    }
-    // Applies with that nmcli, confirmed, and returns once its slow call has begun.
-    bool startSlowApply(int slowCall)
-    {
-        installSlowNmcli(slowCall);
-        answerer.answerWith(QMessageBox::Yes);
-        apply();
-        return waitForCalls(slowCall);
-    }
-
-    void setInterface(const QString &entry)
-    {
-        QComboBox *box = probe->ui()->comboBox_hw;
-        box->clear();
-        if (!entry.isNull())
-            box->addItem(entry);
-    }
-
-    void apply() { probe->ui()->set_Result_Btn->click(); }
-    void undo()
-    {
-        const QList<QAction *> actions = window->titlebar()->menu()->actions();
-        for (QAction *action : actions) {
-            if (action->text() == QStringLiteral("恢复自动获取DNS"))
-                action->trigger();
-        }
-    }
-    QList<QStringList> nmcliCalls() const { return fakes.calls("nmcli"); }
-    bool waitForCalls(int count) const
-    {
-        return QTest::qWaitFor([&] { return nmcliCalls().size() >= count; }, 10000);
-    }
-
-    // "icon | parent | title | text | buttons | default button" of box `index`. The default is
-    // the one the box shows: given none, QMessageBox makes its accepting button the default.
-    QString box(int index) const
-    {
-        const MessageBoxAnswerer::Seen seen = answerer.seen().value(index);
-        const QString icon = seen.icon == QMessageBox::Warning ? "warning"
-            : seen.icon == QMessageBox::Information            ? "information"
-                                                               : "other";
-        const QString parent = seen.parent == window.get() ? "window"
-            : seen.parent == probe->ui()->centralWidget    ? "centralWidget"
-                                                           : "other";
-        return QStringList { icon,
-                             parent,
-                             seen.title,
-                             seen.text,
-                             MessageBoxAnswerer::buttonNames(seen.buttons),
-                             MessageBoxAnswerer::buttonNames(seen.defaultButton) }
-            .join(" | ");
-    }
-    QStringList boxes() const
-    {
-        QStringList all;
-        for (int i = 0; i < answerer.seen().size(); ++i)
-            all << box(i);
-        return all;
-    }
-
-    FakePrograms fakes;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MainWindowProbe> probe;
-    MessageBoxAnswerer answerer;
-};
+using Bench = ApplyBench;
 
 enum class Before { FirstRun, LaterRun, NoRun, Applied, NoAnswer, NoAddress, NoInterface };
 } // namespace
@@ -321,14 +206,12 @@ void TestApply::guards()
         bench.setInterface(QString());
         break;
     }
-    const QVector<QProcess *> processes = probe.processList();
-    const int connections = probe.connectionList().size();
+    const QList<QProcess *> processes = processesOf(*bench.window);
 
     bench.apply();
     QTest::qWait(100);
     QCOMPARE(bench.boxes(), QStringList { expected });
-    QCOMPARE(probe.processList(), processes);
-    QCOMPARE(probe.connectionList().size(), connections);
+    QCOMPARE(processesOf(*bench.window), processes);
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
 }
 
@@ -336,15 +219,13 @@ void TestApply::confirmationDeclined()
 {
     Bench bench;
     bench.installNmcli();
-    const QVector<QProcess *> processes = bench.probe->processList();
-    const int connections = bench.probe->connectionList().size();
+    const QList<QProcess *> processes = processesOf(*bench.window);
 
     bench.answerer.answerWith(QMessageBox::No);
     bench.apply();
     QTest::qWait(300);
     QCOMPARE(bench.boxes(), QStringList { confirmation() });
-    QCOMPARE(bench.probe->processList(), processes);
-    QCOMPARE(bench.probe->connectionList().size(), connections);
+    QCOMPARE(processesOf(*bench.window), processes);
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
     QVERIFY(!dnsApplied);
 }
@@ -353,10 +234,8 @@ void TestApply::confirmedApply()
 {
     Bench bench;
     // A slow modification: a reactivation started too early would overlap it.
-    bench.installNmcli("sleep 0.3; exit 0");
-    MainWindowProbe &probe = *bench.probe;
-    const int processes = probe.processList().size();
-    const int connections = probe.connectionList().size();
+    bench.installNmcli("sleep 0.3");
+    const int processes = processesOf(*bench.window).size();
     QList<bool> appliedWhileOpen;
     bench.answerer.whileOpen(
         [&](const MessageBoxAnswerer::Seen &) { appliedWhileOpen << dnsApplied; });
@@ -364,10 +243,8 @@ void TestApply::confirmedApply()
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    QCOMPARE(probe.processList().size(), processes + 1);
-    QCOMPARE(probe.connectionList().size(), connections + 2);
-    QProcess *lookup = probe.processList().constLast();
-    QCOMPARE(lookup->parent(), bench.window.get());
+    QCOMPARE(processesOf(*bench.window).size(), processes + 1);
+    QProcess *lookup = processesOf(*bench.window).constLast();
     QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
     QCOMPARE(lookup->arguments(),
              QStringList({ "-c", "nmcli con show | grep -F -- \"$1\"; exit \"${PIPESTATUS[0]}\"",
@@ -383,24 +260,19 @@ void TestApply::confirmedApply()
              QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
                            "nmcli end" }));
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), QStringList { "0" });
-
-    // The last recorded connection is the lookup's finished one: it goes with the last entry.
-    const QVector<QMetaObject::Connection> recorded = probe.connectionList();
-    QVERIFY(QObject::disconnect(probe.lastConnection()));
-    QVERIFY(!QObject::disconnect(recorded.constLast()));
-    QVERIFY(QObject::disconnect(recorded.at(recorded.size() - 2)));
 }
 
 void TestApply::reconfigurationFails_data()
 {
-    QTest::addColumn<QString>("showBody");
-    QTest::addColumn<QString>("modBody");
-    QTest::addColumn<QString>("upBody");
+    QTest::addColumn<QString>("showCode");
+    QTest::addColumn<QString>("modCode");
+    QTest::addColumn<QString>("upCode");
     QTest::addColumn<QList<QStringList>>("calls");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QStringList>("exitLines");
 
-    const QString list = "cat \"$here/listing\"";
+    // Where a step has no code of its own, it ends with 0 (the listing lists first).
+    const QString none;
     const QList<QStringList> all { listingCall, modification(), reactivation };
     const QList<QStringList> noReactivation { listingCall, modification() };
     // The leading sentence of each kind of end; the words themselves are FailureMessage's.
@@ -414,54 +286,48 @@ void TestApply::reconfigurationFails_data()
         return step + " 在 1 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。\n";
     };
     QTest::newRow("reactivation exits 4")
-        << list << "exit 0"
-        << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all
+        << none << none << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4"
+        << all
         << activationFailed
             + "nmcli con up: exit code 4: Error: Connection activation failed: no carrier"
         << QStringList { "4" };
     QTest::newRow("reactivation killed by a signal")
-        << list << "exit 0"
-        << "kill -KILL $$" << all << crashed + "nmcli con up: Process crashed" << QStringList();
+        << none << none << "kill -KILL $$" << all << crashed + "nmcli con up: Process crashed"
+        << QStringList();
     QTest::newRow("modification refused")
-        << list << "echo \"Error: failed to modify ipv4.dns: invalid IP address.\" >&2; exit 2"
-        << "exit 0" << noReactivation
+        << none << "echo \"Error: failed to modify ipv4.dns: invalid IP address.\" >&2; exit 2"
+        << none << noReactivation
         << refused
             + "nmcli con mod: exit code 2: Error: failed to modify ipv4.dns: invalid IP address."
         << QStringList();
     QTest::newRow("modification killed by a signal")
-        << list << "kill -KILL $$"
-        << "exit 0" << noReactivation << crashed + "nmcli con mod: Process crashed"
-        << QStringList();
+        << none << "kill -KILL $$" << none << noReactivation
+        << crashed + "nmcli con mod: Process crashed" << QStringList();
     QTest::newRow("nmcli gone before the modification")
-        << list + "; rm -f -- \"$0\""
-        << "exit 0"
-        << "exit 0" << QList<QStringList> { listingCall }
+        << "rm -f -- \"$0\"" << none << none << QList<QStringList> { listingCall }
         << cannotRun + "nmcli con mod: execvp: No such file or directory" << QStringList();
     QTest::newRow("nmcli gone before the reactivation")
-        << list << "rm -f -- \"$0\"; exit 0"
-        << "exit 0" << noReactivation
+        << none << "rm -f -- \"$0\"" << none << noReactivation
         << cannotRun + "nmcli con up: execvp: No such file or directory" << QStringList();
     QTest::newRow("modification hangs")
-        << list << "exec sleep 30"
-        << "exit 0" << noReactivation
+        << none << "exec sleep 30" << none << noReactivation
         << timedOut("nmcli con mod") + "nmcli con mod: no answer within 1 s" << QStringList();
     QTest::newRow("reactivation hangs")
-        << list << "exit 0"
-        << "exec sleep 30" << all << timedOut("nmcli con up") + "nmcli con up: no answer within 1 s"
-        << QStringList();
+        << none << none << "exec sleep 30" << all
+        << timedOut("nmcli con up") + "nmcli con up: no answer within 1 s" << QStringList();
 }
 
 void TestApply::reconfigurationFails()
 {
-    QFETCH(QString, showBody);
-    QFETCH(QString, modBody);
-    QFETCH(QString, upBody);
+    QFETCH(QString, showCode);
+    QFETCH(QString, modCode);
+    QFETCH(QString, upCode);
     QFETCH(QList<QStringList>, calls);
     QFETCH(QString, reason);
     QFETCH(QStringList, exitLines);
 
     Bench bench;
-    bench.installNmcli(modBody, upBody, showBody);
+    bench.installNmcli(modCode, upCode, showCode);
     DebugCapture debug;
     MainWindowProbe::setNmcliStepTimeLimit(1000);
     bench.answerer.answerWith(QMessageBox::Yes);
@@ -478,22 +344,22 @@ void TestApply::reconfigurationFails()
 void TestApply::lookup_data()
 {
     QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("showBody"); // null: no nmcli at all
+    QTest::addColumn<QString>("showCode"); // null: no nmcli at all
     QTest::addColumn<QByteArray>("listing");
     QTest::addColumn<QString>("uuid");
     QTest::addColumn<QString>("reason"); // under the UUID warning
 
-    const QString list = "cat \"$here/listing\"";
+    const QString asListed = QLatin1String(""); // no code of its own: the listing as it is
     QTest::newRow("eth0 after veth0 and eth0.100")
-        << "eth0:192.0.2.5" << list << machineListing() << wiredUuid << QString();
+        << "eth0:192.0.2.5" << asListed << listing() << wiredUuid << QString();
     QTest::newRow("entry without a colon")
-        << "eth0" << list << machineListing() << wiredUuid << QString();
-    QTest::newRow("other device") << "veth0:192.0.2.9" << list << machineListing()
-                                  << "7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e" << QString();
+        << "eth0" << asListed << listing() << wiredUuid << QString();
+    QTest::newRow("other device") << "veth0:192.0.2.9" << asListed << listing() << vethUuid
+                                  << QString();
     QTest::newRow("no profile line for the device")
-        << "wlan0:192.0.2.7" << list << machineListing() << QString() << QString();
+        << "wlan0:192.0.2.7" << asListed << listing() << QString() << QString();
     QTest::newRow("upper-case UUID")
-        << "eth0:192.0.2.5" << list
+        << "eth0:192.0.2.5" << asListed
         << QByteArray("wired    0B2F3C1E-1111-4A2B-9C3D-5E6F7A8B9C0D  ethernet  eth0\n")
         << QString() << QString();
     QTest::newRow("nmcli missing")
@@ -510,26 +376,25 @@ void TestApply::lookup_data()
     QTest::newRow("no profile line, nmcli warns and exits 0")
         << "wlan0:192.0.2.7"
         << "echo 'Warning: nmcli (1.42.4) and NetworkManager (1.44.2) versions do not match.' "
-           ">&2; "
-            + list
-        << machineListing() << QString() << QString();
+           ">&2"
+        << listing() << QString() << QString();
 }
 
 void TestApply::lookup()
 {
     QFETCH(QString, entry);
-    QFETCH(QString, showBody);
+    QFETCH(QString, showCode);
     QFETCH(QByteArray, listing);
     QFETCH(QString, uuid);
     QFETCH(QString, reason);
 
     Bench bench;
-    const bool nmcliInstalled = !showBody.isNull();
+    const bool nmcliInstalled = !showCode.isNull();
     if (nmcliInstalled)
-        bench.installNmcli("exit 0", "exit 0", showBody, listing);
+        bench.installNmcli({}, {}, showCode, listing);
     bench.setInterface(entry);
     const QString device = entry.section(':', 0, 0);
-    const int processes = bench.probe->processList().size();
+    const int processes = processesOf(*bench.window).size();
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
@@ -545,7 +410,7 @@ void TestApply::lookup()
         QCOMPARE(bench.boxes(), QStringList({ confirmation(device), success(device) }));
         QCOMPARE(bench.nmcliCalls().value(1), modification(uuid));
     }
-    QCOMPARE(bench.probe->processList().size(), processes + 1);
+    QCOMPARE(processesOf(*bench.window).size(), processes + 1);
     if (!nmcliInstalled)
         QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
 }
@@ -640,13 +505,8 @@ void TestApply::retryAfterFailureShowsOneSuccess()
 
 void TestApply::resetMidway_data()
 {
-    QTest::addColumn<QString>("action"); // "reset", "list" (a list arrives) or "start"
-    QTest::addColumn<int>("slowCall");
-    const char *const steps[] = { "lookup", "modification", "reactivation" };
-    for (const char *action : { "reset", "list", "start" }) {
-        for (int call = 1; call <= 3; ++call)
-            QTest::addRow("%s during the %s", action, steps[call - 1]) << action << call;
-    }
+    // "list": a list arrives.
+    ApplyBench::addActionsDuringSteps({ "reset", "list", "start" });
 }
 
 void TestApply::resetMidway()
@@ -663,9 +523,9 @@ void TestApply::resetMidway()
     if (action == "reset")
         bench.probe->resetTest();
     else if (action == "list")
-        bench.probe->ui()->update_DNS_List->click();
+        Controls(*bench.window).update->click();
     else
-        bench.probe->ui()->start_Test_Btn->click();
+        Controls(*bench.window).start->click();
 
     // A start waits for the change. A reset never cuts it: once the profile is being changed, the
     // change runs to its end and says so; before that, the result it was confirmed for is gone.
@@ -687,7 +547,7 @@ void TestApply::resetMidway()
     // A success after a reset does not count for the new test.
     QCOMPARE(dnsApplied, start);
     if (action == "list")
-        QCOMPARE(bench.probe->dnsList(), QStringList { "127.0.0.2" });
+        QCOMPARE(rowLines(*bench.window), QStringList { "127.0.0.2|待测试" });
 }
 
 void TestApply::actionInTheTurnAfterAStep_data()
@@ -716,7 +576,7 @@ void TestApply::actionInTheTurnAfterAStep()
     HighPriorityAction posted;
     posted.action = [&] {
         if (second == "start")
-            bench.probe->ui()->start_Test_Btn->click();
+            Controls(*bench.window).start->click();
         else if (second == "reset")
             bench.probe->resetTest();
         else if (second == "apply")
@@ -727,30 +587,23 @@ void TestApply::actionInTheTurnAfterAStep()
     // Every confirmation is answered Yes: a second operation that got one would run.
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.answerer.answerWith(QMessageBox::Yes);
-    QProcess *reactivationProcess = nullptr;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QList<QProcess *> children = bench.probe->networkUtils()->findChildren<QProcess *>();
-        for (QProcess *child : children) {
-            if (reactivationProcess || child->arguments().value(1) != QLatin1String("up"))
-                continue;
-            reactivationProcess = child;
-            QObject::connect(child, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                             &posted, [&] { posted.post(); });
-        }
+    // The second action follows the end of the step, wherever its process lives.
+    const QString step = after == "lookup" ? "/bin/bash" : "nmcli";
+    bool armed = false;
+    ProcessWatch watch([&](QProcess *process) {
+        if (armed || process->program() != step
+            || (step == "nmcli" && process->arguments().value(1) != "up"))
+            return;
+        armed = true;
+        QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                         &posted, [&] { posted.post(); });
     });
-    if (after == "reactivation")
-        watch.start(0);
 
     if (undoFirst)
         bench.undo();
     else
         bench.apply();
-    QProcess *lookup = bench.probe->processList().constLast();
-    QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
-    if (after == "lookup")
-        QObject::connect(lookup, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &posted,
-                         [&] { posted.post(); });
+    QVERIFY(watch.last("/bin/bash"));
 
     // Only the first operation runs, and its own outcome is shown; a reset before an apply's
     // profile is known leaves nothing to apply.
@@ -779,9 +632,7 @@ void TestApply::appliesAgainAfterANewTest()
     Bench bench;
     bench.installNmcli();
     // The built-in servers answer from the fake; none of them is ever pinged.
-    bench.fakes.install("ping",
-                        "echo '3 packets transmitted, 3 received, 0% packet loss'\n"
-                        "echo 'rtt min/avg/max/mdev = 1.000/2.000/3.000/0.500 ms'");
+    bench.fakes.installPing({ "* 1.000/2.000/3.000/0.500" });
     // As an apply leaves it, in this window or in an earlier test of this program.
     dnsApplied = true;
     bench.apply();
@@ -789,7 +640,7 @@ void TestApply::appliesAgainAfterANewTest()
     QCOMPARE(bench.box(0), applied);
 
     // A new test: its best server may be applied, once.
-    QVERIFY(runToEnd(*bench.probe));
+    QVERIFY(runToEnd(*bench.window));
     QVERIFY(!dnsApplied);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
@@ -798,7 +649,7 @@ void TestApply::appliesAgainAfterANewTest()
     QCOMPARE(bench.box(2), success());
     QVERIFY(dnsApplied);
     // Every server answered alike: the first is the best.
-    QCOMPARE(bench.probe->bestDns(), builtInServers().first());
+    QCOMPARE(bestRows(*bench.window), QList<int> { 0 });
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(4));
@@ -826,8 +677,7 @@ void TestApply::windowClosedMidway()
     // the window, and nothing has changed then.
     const QPointer<NetworkUtils> utils(bench.probe->networkUtils());
     QSignalSpy reported(utils.data(), &NetworkUtils::restartSuccessed);
-    bench.probe.reset();
-    bench.window.reset();
+    bench.closeWindow();
     if (slowCall == 1) {
         QVERIFY(!utils);
         QTest::qWait(700);
@@ -855,7 +705,7 @@ void TestApply::hangingLookupEndsWholePipeline()
 
     Bench bench;
     // The listing never ends; its command leaves a grandchild of the shell behind it.
-    bench.installNmcli("exit 0", "exit 0", "sleep 30 & echo $! >> \"$here/pids\"; wait");
+    bench.installNmcli({}, {}, "sleep 30 & echo $! >> \"$here/pids\"; wait");
     if (!closeWindow)
         MainWindowProbe::setLookupTimeLimit(500);
     bench.answerer.answerWith(QMessageBox::Yes);
@@ -865,8 +715,7 @@ void TestApply::hangingLookupEndsWholePipeline()
     const qint64 sleeper = Processes::recorded(bench.fakes.directory()).first();
 
     if (closeWindow) {
-        bench.probe.reset();
-        bench.window.reset();
+        bench.closeWindow();
     } else {
         QVERIFY(bench.answerer.waitForBoxes(2));
         QCOMPARE(bench.boxes(),
@@ -903,11 +752,11 @@ void TestApply::testReplacedDuringConfirmation()
     bench.installNmcli();
     ListServer server;
     QVERIFY(server.listen());
-    const QStringList list { "127.0.0.2", "127.0.0.3" };
+    const QStringList rows { "127.0.0.2|待测试", "127.0.0.3|待测试" };
     // Late enough to come while the box is open.
     server.enqueue(ListServer::ok(answer, 300));
     if (!answer.isNull())
-        bench.probe->ui()->update_DNS_List->click();
+        Controls(*bench.window).update->click();
 
     // The user reads the box while the answer comes in, then confirms.
     QStringList refusal;
@@ -917,7 +766,7 @@ void TestApply::testReplacedDuringConfirmation()
         if (answer.isNull()) {
             bench.probe->resetTest();
         } else if (resets) {
-            QVERIFY(QTest::qWaitFor([&] { return bench.probe->dnsList() == list; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return rowLines(*bench.window) == rows; }, 10000));
         } else {
             // The refusal opens above the confirmation.
             MessageBoxAnswerer above;
@@ -932,9 +781,8 @@ void TestApply::testReplacedDuringConfirmation()
     if (resets) {
         QCOMPARE(bench.boxes(), QStringList({ confirmation(), replaced }));
         QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
-        // No lookup was started: the list holds no process at all.
-        const QVector<QProcess *> after = bench.probe->processList();
-        QCOMPARE(after.count(nullptr), after.size());
+        // No lookup was started.
+        QCOMPARE(processesOf(*bench.window), QList<QProcess *>());
         QVERIFY(!dnsApplied);
     } else {
         QCOMPARE(refusal, QStringList { "错误" });
@@ -1002,7 +850,7 @@ void TestApply::lookupShellCannotStart()
                             5000));
     QTest::qWait(200);
     QCOMPARE(bench.boxes(), QStringList { confirmation() });
-    QCOMPARE(bench.probe->processList().constLast()->program(), QStringLiteral("/bin/bash"));
+    QCOMPARE(processesOf(*bench.window).constLast()->program(), QStringLiteral("/bin/bash"));
     QVERIFY(!dnsApplied);
     // Nothing is left under way: the next press asks again.
     bench.answerer.answerWith(QMessageBox::No);

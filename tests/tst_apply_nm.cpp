@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The apply flow against a real NetworkManager. apply-real-nm.sh runs this inside a sandbox that
 // has one interface with one active profile; nothing here reaches the machine's own network.
+#include "controls.h"
 #include "drivenprogram.h"
 #include "fakeprograms.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
 #include "nmclioutput.h"
+#include "processwatch.h"
 #include "testmain.h"
+#include "testruns.h"
 #include "twinprofiles.h"
 
 #include <QComboBox>
@@ -34,15 +37,17 @@ private slots:
     void closingDuringTheChangeLetsItFinish();
 
 private:
-    // What the apply's boxes say, as describe() writes them, for the sandbox's interface.
+    // What the apply's boxes say, as MessageBoxAnswerer::describe writes them, for the
+    // sandbox's interface.
     QString confirmation() const
     {
-        return "警告 | 将重启网络以生效，确认？\n网卡 " + ifname
-            + " 的DNS服务器将改为 127.0.0.53。";
+        return "warning | window | 警告 | 将重启网络以生效，确认？\n网卡 " + ifname
+            + " 的DNS服务器将改为 127.0.0.53。 | Yes No | Yes";
     }
     QString success() const
     {
-        return "成功 | 重启成功\n网卡 " + ifname + " 的DNS服务器已改为 127.0.0.53。";
+        return "information | window | 成功 | 重启成功\n网卡 " + ifname
+            + " 的DNS服务器已改为 127.0.0.53。 | Ok | Ok";
     }
 
     QString ifname;
@@ -57,11 +62,6 @@ const char answered[] = "10.123/11.456/12.789/0.987";
 QString dnsOf(const QString &uuid)
 {
     return nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid });
-}
-
-QString describe(const MessageBoxAnswerer::Seen &box)
-{
-    return box.title + QStringLiteral(" | ") + box.text;
 }
 
 // The DNS server in effect on the interface, which only a reactivation changes.
@@ -80,28 +80,23 @@ void setProfileBack(const QString &uuid)
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
 }
 
-// Runs `action` `delayMs` after "nmcli con mod", run by a child of `utils`, has started. Polled
-// every millisecond: a child is not yet a QProcess when its parent hears of it.
+// Runs `action` `delayMs` after "nmcli con mod" has started.
 class AtModification : public QObject
 {
 public:
-    AtModification(NetworkUtils *utils, int delayMs, std::function<void()> action)
+    AtModification(int delayMs, std::function<void()> action)
+        : watch([this, delayMs, action](QProcess *process) {
+            if (process->program() != QLatin1String("nmcli")
+                || process->arguments().value(1) != QLatin1String("mod"))
+                return;
+            connect(process, &QProcess::started, this,
+                    [this, delayMs, action] { QTimer::singleShot(delayMs, this, action); });
+        })
     {
-        connect(&poll, &QTimer::timeout, this, [this, utils, delayMs, action] {
-            const QList<QProcess *> children = utils->findChildren<QProcess *>();
-            for (const QProcess *child : children) {
-                if (child->arguments().value(1) == QLatin1String("mod")
-                    && child->state() == QProcess::Running) {
-                    poll.stop();
-                    QTimer::singleShot(delayMs, this, action);
-                }
-            }
-        });
-        poll.start(1);
     }
 
 private:
-    QTimer poll;
+    ProcessWatch watch;
 };
 } // namespace
 
@@ -120,18 +115,17 @@ void TestApplyNm::initTestCase()
 void TestApplyNm::applyWritesBestServer()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     // The box lists the sandbox's one interface with the address its profile gave it.
     const QString entry = ifname + QStringLiteral(":10.200.0.2");
-    QCOMPARE(probe.ui()->comboBox_hw->currentText(), entry);
-    probe.setFinishedRun(bestServer, answered);
+    QCOMPARE(controls.interfaces->currentText(), entry);
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
 
     MessageBoxAnswerer answerer;
     answerer.answerWith(QMessageBox::Yes);
-    probe.ui()->set_Result_Btn->click();
+    controls.apply->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
-    QCOMPARE(describe(answerer.seen().at(0)), confirmation());
-    QCOMPARE(describe(answerer.seen().at(1)), success());
+    QCOMPARE(answerer.described(), QStringList({ confirmation(), success() }));
     QVERIFY(dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
@@ -147,12 +141,15 @@ void TestApplyNm::failuresLeaveProfileAlone_data()
     // The address is literal, so it goes to nmcli, which refuses it for ipv4.dns.
     QTest::newRow("IPv6 server")
         << "::1" << false
-        << "错误 | NetworkManager 没有接受对该网络连接的修改，连接保持不变。\nnmcli con mod: exit "
-           "code 1: Error: Failed to modify connection 'veltrand-test': ipv4.dns: 1. DNS server "
-           "address is invalid";
+        << "warning | window | 错误 | NetworkManager "
+           "没有接受对该网络连接的修改，连接保持不变。\nnmcli con mod: exit code 1: Error: Failed "
+           "to modify connection 'veltrand-test': ipv4.dns: 1. DNS server address is invalid | "
+           "Ok | Ok";
     // grep keeps the line, but its device is another one.
     QTest::newRow("interface name a prefix of the device")
-        << bestServer << true << "错误 | 无法获取硬件UUID，请确认选择了正确的网络设备";
+        << bestServer << true
+        << "warning | centralWidget | 错误 | 无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | "
+           "Ok";
 }
 
 void TestApplyNm::failuresLeaveProfileAlone()
@@ -165,20 +162,18 @@ void TestApplyNm::failuresLeaveProfileAlone()
         nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
         QString());
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setFinishedRun(best, answered);
-    if (shortName) {
-        probe.ui()->comboBox_hw->clear();
-        probe.ui()->comboBox_hw->addItem(ifname.chopped(1) + QStringLiteral(":10.200.0.2"));
-    }
+    const Controls controls(window);
+    MainWindowProbe(window).setFinishedRun(best, answered);
+    if (shortName)
+        controls.setInterfaces({ ifname.chopped(1) + QStringLiteral(":10.200.0.2") });
 
     MessageBoxAnswerer answerer;
     answerer.answerWith(QMessageBox::Yes);
-    probe.ui()->set_Result_Btn->click();
+    controls.apply->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
     QTest::qWait(300);
     QCOMPARE(answerer.seen().size(), 2);
-    QCOMPARE(describe(answerer.seen().at(1)), message);
+    QCOMPARE(answerer.describe(1), message);
     QVERIFY(!dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
 }
@@ -211,25 +206,25 @@ void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok("127.0.0.2\n"));
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setFinishedRun(bestServer, answered);
-    probe.ui()->update_DNS_List->click();
+    const Controls controls(window);
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
+    controls.update->click();
 
     // The list comes in while the user reads the box; then the user confirms.
     MessageBoxAnswerer answerer;
     answerer.whileOpen([&](const MessageBoxAnswerer::Seen &) {
-        QVERIFY(
-            QTest::qWaitFor([&] { return probe.dnsList() == QStringList { "127.0.0.2" }; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return rowAddresses(window) == QStringList { "127.0.0.2" }; },
+                                10000));
     });
     answerer.answerWith(QMessageBox::Yes);
-    probe.ui()->set_Result_Btn->click();
+    controls.apply->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
     QTest::qWait(500);
     QCOMPARE(answerer.seen().size(), 2);
-    QCOMPARE(
-        describe(answerer.seen().at(1)),
-        QStringLiteral("请重新测试 | "
-                       "服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"));
+    QCOMPARE(answerer.describe(1),
+             QStringLiteral("warning | window | 请重新测试 | "
+                            "服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改"
+                            "。 | Ok | Ok"));
     QVERIFY(!dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
 }
@@ -240,14 +235,13 @@ void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
     TwinProfiles twins(ifname, uuid);
     QVERIFY2(twins.error.isEmpty(), qPrintable(twins.error));
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setFinishedRun(bestServer, answered);
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
 
     MessageBoxAnswerer answerer;
     answerer.answerWith(QMessageBox::Yes);
-    probe.ui()->set_Result_Btn->click();
+    Controls(window).apply->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
-    QCOMPARE(describe(answerer.seen().at(1)), success());
+    QCOMPARE(answerer.describe(1), success());
     QCOMPARE(dnsOf(twins.activeUuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(dnsOf(twins.inactiveUuid), QStringLiteral("no"));
     QCOMPARE(twins.onInterface(), twins.activeUuid + QStringLiteral("\n10.200.0.2/24"));
@@ -273,40 +267,32 @@ void TestApplyNm::actionDuringTheChange()
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok("127.0.0.2\n"));
     MainWindow window;
+    const Controls controls(window);
     MainWindowProbe probe(window);
     // A test that starts anyway pings loopback only.
     probe.setDnsList({ "127.0.0.1" });
     probe.setFinishedRun(bestServer, answered);
     // Here the change takes some 60 ms; a start after it has ended runs a test.
     bool pressedDuringTheChange = false;
-    AtModification press(probe.networkUtils(), delayMs, [&] {
+    AtModification press(delayMs, [&] {
         pressedDuringTheChange = probe.changeUnderWay();
-        (listArrives ? probe.ui()->update_DNS_List : probe.ui()->start_Test_Btn)->click();
+        (listArrives ? controls.update : controls.start)->click();
     });
 
     MessageBoxAnswerer answerer;
     answerer.answerWith(QMessageBox::Yes);
-    probe.ui()->set_Result_Btn->click();
-    const bool succeeded = QTest::qWaitFor(
-        [&] {
-            for (const MessageBoxAnswerer::Seen &box : answerer.seen()) {
-                if (describe(box) == success())
-                    return true;
-            }
-            return false;
-        },
-        10000);
+    controls.apply->click();
+    const bool succeeded
+        = QTest::qWaitFor([&] { return answerer.described().contains(success()); }, 10000);
     QVERIFY(succeeded);
     QTest::qWait(300);
     QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 10000));
     // The change goes on to its end and says so; a start during it waits for it.
     QStringList expected { confirmation(), success() };
     if (!listArrives && pressedDuringTheChange)
-        expected << "请稍候 | 正在设置DNS服务器，请稍候。";
+        expected << "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
     // The waiting box may be open when the outcome's box comes on top of it.
-    QStringList boxes;
-    for (const MessageBoxAnswerer::Seen &box : answerer.seen())
-        boxes << describe(box);
+    QStringList boxes = answerer.described();
     boxes.sort();
     expected.sort();
     QCOMPARE(boxes, expected);
@@ -319,7 +305,7 @@ void TestApplyNm::actionDuringTheChange()
     // has applied yet.
     QCOMPARE(dnsApplied, !listArrives && pressedDuringTheChange);
     if (listArrives)
-        QCOMPARE(probe.dnsList(), QStringList { "127.0.0.2" });
+        QCOMPARE(rowAddresses(window), QStringList { "127.0.0.2" });
 }
 
 void TestApplyNm::closingDuringTheChangeLetsItFinish()
@@ -330,14 +316,7 @@ void TestApplyNm::closingDuringTheChangeLetsItFinish()
     // The built-in servers answer from a fake ping; the real nmcli takes seconds to modify the
     // profile, as it does while an authentication dialog is open.
     FakePrograms fakes;
-    fakes.install("ping",
-                  "case ${*: -1} in\n"
-                  "223.5.5.5) rtt=0.100/0.200/0.300/0.100 ;;\n"
-                  "*) rtt=10.000/20.000/30.000/5.000 ;;\n"
-                  "esac\n"
-                  "echo \"--- ${*: -1} ping statistics ---\"\n"
-                  "echo '3 packets transmitted, 3 received, 0% packet loss'\n"
-                  "echo \"rtt min/avg/max/mdev = $rtt ms\"");
+    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
     fakes.install("nmcli",
                   "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
                       + " \"$@\"");

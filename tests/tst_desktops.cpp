@@ -8,6 +8,7 @@
 #include "app/platformchoice.h"
 #include "app/startup.h"
 #include "common/nativewayland.h"
+#include "controls.h"
 #include "fakeprograms.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
@@ -15,6 +16,7 @@
 #include "testruns.h"
 
 #include <DTitlebar>
+#include <QStackedWidget>
 
 #include <QFile>
 #include <QImage>
@@ -203,8 +205,7 @@ void TestDesktops::initTestCase()
         },
         15000));
     fakes = std::make_unique<FakePrograms>();
-    fakes->install(QStringLiteral("ping"),
-                   FakePrograms::printing("rtt min/avg/max/mdev = 8.1/9.0/10.4/0.9 ms\n"));
+    fakes->installPing({ QStringLiteral("* 8.1/9.0/10.4/0.9") });
     fakes->install(QStringLiteral("nmcli"), FakePrograms::printing(""));
     previousHandler = qInstallMessageHandler(recordWarnings);
     window = std::make_unique<MainWindow>();
@@ -288,36 +289,35 @@ void TestDesktops::controlsReact()
 {
     if (!pointerReachesWindows())
         QSKIP("the nested compositor does not pass the virtual X server's pointer on");
-    MainWindowForm *ui = MainWindowProbe(*window).ui();
+    const Controls controls(*window);
     const QPoint origin = clientOrigin(shown.center());
     QVERIFY2(shown.contains(origin),
              qPrintable(QStringLiteral("origin %1,%2").arg(origin.x()).arg(origin.y())));
 
-    QSignalSpy next(ui->next_Intro_Btn, &QPushButton::clicked);
-    QVERIFY(click(centreOnOutput(ui->next_Intro_Btn, origin)));
+    QSignalSpy next(controls.next, &QPushButton::clicked);
+    QVERIFY(click(centreOnOutput(controls.next, origin)));
     QTRY_COMPARE(next.count(), 1);
-    QTRY_COMPARE(ui->stackedWidget->currentWidget(), ui->page_Test);
+    QTRY_COMPARE(controls.pages->currentWidget(), controls.testPage);
 
-    QSignalSpy start(ui->start_Test_Btn, &QPushButton::clicked);
-    QVERIFY(click(centreOnOutput(ui->start_Test_Btn, origin)));
+    QSignalSpy start(controls.start, &QPushButton::clicked);
+    QVERIFY(click(centreOnOutput(controls.start, origin)));
     QTRY_COMPARE(start.count(), 1);
-    MainWindowProbe probe(*window);
-    QVERIFY(runToEnd(probe));
+    QVERIFY(runToEnd(*window));
     QCOMPARE(fakes->calls(QStringLiteral("ping")).size(), builtInServers().size());
 
     // The bottom row: the apply button asks first; the answer is no.
     MessageBoxAnswerer answerer;
     answerer.answerWith(QMessageBox::No);
-    QSignalSpy apply(ui->set_Result_Btn, &QPushButton::clicked);
-    QVERIFY(click(centreOnOutput(ui->set_Result_Btn, origin)));
+    QSignalSpy apply(controls.apply, &QPushButton::clicked);
+    QVERIFY(click(centreOnOutput(controls.apply, origin)));
     QTRY_COMPARE(apply.count(), 1);
     QVERIFY(answerer.waitForBoxes(1));
     QCOMPARE(answerer.seen().first().title, QStringLiteral("警告"));
 
-    QSignalSpy previous(ui->pre_Test_Btn, &QPushButton::clicked);
-    QVERIFY(click(centreOnOutput(ui->pre_Test_Btn, origin)));
+    QSignalSpy previous(controls.previous, &QPushButton::clicked);
+    QVERIFY(click(centreOnOutput(controls.previous, origin)));
     QTRY_COMPARE(previous.count(), 1);
-    QTRY_COMPARE(ui->stackedWidget->currentWidget(), ui->page_Intro);
+    QTRY_COMPARE(controls.pages->currentWidget(), controls.introPage);
 }
 
 void TestDesktops::stripMovesWindow()
@@ -352,9 +352,9 @@ void TestDesktops::stripMovesWindow()
 void TestDesktops::boxesReadAndSurviveMaximize()
 {
     // The apply button before a test: a box says that a test comes first.
-    MainWindowForm *ui = MainWindowProbe(*window).ui();
+    const Controls controls(*window);
     MainWindowProbe(*window).resetTest();
-    ui->next_Intro_Btn->click();
+    controls.next->click();
     int step = 0;
     QSize boxSize;
     int titleWidth = 0;
@@ -382,10 +382,10 @@ void TestDesktops::boxesReadAndSurviveMaximize()
         });
     });
     poll.start(50);
-    ui->set_Result_Btn->click(); // returns once the box is closed
+    controls.apply->click(); // returns once the box is closed
     poll.stop();
     QCOMPARE(step, 2);
-    ui->pre_Test_Btn->click();
+    controls.previous->click();
     if (NativeWayland::active() && qtDecorates) {
         // Qt's title bar centres the title and shows it only between the icon and the buttons;
         // Sway draws title bars of its own.

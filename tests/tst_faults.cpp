@@ -3,7 +3,9 @@
 // server that sends garbage, a notification service that refuses or never answers, and the window
 // closed while work is under way. Each time the run or the download ends, nothing already measured
 // is lost and the window goes on working.
+#include "controls.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
 #include "window/pingprocessguard.h"
@@ -66,20 +68,23 @@ bool inChild()
     return qEnvironmentVariableIsSet("VELTRAND_TEST_CHILD");
 }
 
-// A fake ping: 127.0.0.2 runs `body` (which ends the script), the others answer at once, and
+// A fake ping: 127.0.0.2 runs `body` (which ends the call), the others answer at once, and
 // 127.0.0.3 is the quickest.
-QString pingWithFault(const QString &body)
+void installPingWithFault(FakePrograms &fake, const QString &body)
 {
-    return QStringLiteral("address=${*: -1}\n"
-                          "if [ \"$address\" = 127.0.0.2 ]; then\n"
-                          "    echo $$ >> \"$here/pids\"\n"
-                          "%1\n"
-                          "fi\n"
-                          "case $address in\n"
-                          "127.0.0.1) echo 'rtt min/avg/max/mdev = 1.0/3.0/5.0/1.0 ms' ;;\n"
-                          "*) echo 'rtt min/avg/max/mdev = 1.0/2.0/3.0/0.5 ms' ;;\n"
-                          "esac\n")
-        .arg(body);
+    fake.installPing(
+        { QStringLiteral("127.0.0.1 1.0/3.0/5.0/1.0"), QStringLiteral("* 1.0/2.0/3.0/0.5") }, 0,
+        QStringLiteral("if [ \"$address\" = 127.0.0.2 ]; then\n"
+                       "    echo $$ >> \"$here/pids\"\n"
+                       "%1\n"
+                       "fi")
+            .arg(body));
+}
+
+// The processes the window has started and not yet let go.
+QList<QProcess *> processesOf(const MainWindow &window)
+{
+    return window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 qint64 statusKb(const QByteArray &field)
@@ -98,13 +103,6 @@ bool resetPeakMemory()
 {
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
-}
-
-void showTestPage(MainWindow &window, MainWindowProbe &probe)
-{
-    window.show();
-    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 // Lines of bytes from a fixed pseudo-random sequence: every byte but the line feed, NUL (which
@@ -204,11 +202,10 @@ void TestFaults::pingFaults()
     if (timedOut)
         MainWindowProbe::setPingTimeLimit(pingTimeLimitMs);
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), pingWithFault(body));
+    installPingWithFault(fake, body);
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList(loopback);
-    showTestPage(window, probe);
+    MainWindowProbe(window).setDnsList(loopback);
+    Controls(window).showTestPage(window);
     MessageBoxAnswerer boxes;
     QVERIFY(resetPeakMemory());
     const qint64 residentKb = statusKb("VmRSS");
@@ -216,15 +213,14 @@ void TestFaults::pingFaults()
     QElapsedTimer clock;
     clock.start();
 
-    QVERIFY(runToEnd(probe));
+    QVERIFY(runToEnd(window));
     const qint64 elapsed = clock.elapsed();
     const qint64 peakGrowthKb = statusKb("VmHWM") - residentKb;
 
-    QCOMPARE(rowTexts(probe), QStringList({ "1.0/3.0/5.0/1.0", summary, "1.0/2.0/3.0/0.5" }));
-    QCOMPARE(probe.pingResults().toList(), rowTexts(probe));
-    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.3"));
-    QVERIFY(qobject_cast<MultiListItem *>(probe.listItems().at(2))->useColor);
-    QCOMPARE(probe.processList().at(1)->exitStatus(), exitStatus);
+    QCOMPARE(rowTexts(window), QStringList({ "1.0/3.0/5.0/1.0", summary, "1.0/2.0/3.0/0.5" }));
+    QCOMPARE(bestRows(window), QList<int> { 2 });
+    QCOMPARE(bestAddress(window), QStringLiteral("127.0.0.3"));
+    QCOMPARE(processesOf(window).at(1)->exitStatus(), exitStatus);
     QCOMPARE(fake.calls(QStringLiteral("ping")).size(), 3);
     QVERIFY(boxes.seen().isEmpty());
     QVERIFY2(
@@ -241,11 +237,10 @@ void TestFaults::pingFaults()
                  qPrintable(QStringLiteral("peak memory grew by %1 KiB").arg(peakGrowthKb)));
 
     // The next run goes through on its own results.
-    fake.install(QStringLiteral("ping"),
-                 pingWithFault("echo 'rtt min/avg/max/mdev = 0.1/0.2/0.3/0.1 ms'\nexit 0"));
-    QVERIFY(runToEnd(probe));
-    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(rowTexts(probe),
+    installPingWithFault(fake, "echo 'rtt min/avg/max/mdev = 0.1/0.2/0.3/0.1 ms'\nexit 0");
+    QVERIFY(runToEnd(window));
+    QCOMPARE(bestAddress(window), QStringLiteral("127.0.0.2"));
+    QCOMPARE(rowTexts(window),
              QStringList({ "1.0/3.0/5.0/1.0", "0.1/0.2/0.3/0.1", "1.0/2.0/3.0/0.5" }));
 }
 
@@ -275,22 +270,20 @@ void TestFaults::garbageList()
     QFETCH(QString, sentence);
 
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"),
-                 FakePrograms::printing("rtt min/avg/max/mdev = 1.0/2.0/3.0/0.5 ms\n"));
+    fake.installPing({ QStringLiteral("* 1.0/2.0/3.0/0.5") });
     ListServer server;
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok(body));
     MainWindow window;
-    MainWindowProbe probe(window);
-    showTestPage(window, probe);
-    const QStringList before = probe.dnsList();
+    const Controls controls(window);
+    controls.showTestPage(window);
+    const QStringList before = builtInServers();
     MessageBoxAnswerer boxes;
 
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
     QVERIFY(boxes.waitForBoxes(1));
     const QStringList list = entries.isEmpty() ? before : entries;
-    QCOMPARE(probe.dnsList(), list);
-    QCOMPARE(probe.listItems().size(), list.size());
+    QCOMPARE(rowLines(window), untestedLines(list));
 
     // The box says what was left out, and shows a piece of the first such line that cannot
     // break its text.
@@ -306,15 +299,14 @@ void TestFaults::garbageList()
         QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format,
                  qPrintable(text));
 
-    probe.ui()->start_Test_Btn->click();
-    QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 60000));
+    QVERIFY(runToEnd(window, 60000));
     QList<QStringList> calls;
     for (const QString &entry : list)
         calls << pingArguments(entry);
     QCOMPARE(fake.calls(QStringLiteral("ping")), calls);
-    QCOMPARE(rowTexts(probe),
+    QCOMPARE(rowTexts(window),
              QVector<QString>(list.size(), QStringLiteral("1.0/2.0/3.0/0.5")).toList());
-    QVERIFY(list.contains(probe.bestDns()));
+    QVERIFY(list.contains(bestAddress(window)));
     QCOMPARE(boxes.seen().size(), 1);
 }
 
@@ -340,20 +332,18 @@ void TestFaults::notificationFaults()
         QVERIFY(faulty->isRegistered());
     }
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"),
-                 FakePrograms::printing("rtt min/avg/max/mdev = 1.5/2.5/3.5/0.5 ms\n"));
+    fake.installPing({ QStringLiteral("* 1.5/2.5/3.5/0.5") });
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList({ QStringLiteral("127.0.0.1") });
-    showTestPage(window, probe);
+    const Controls controls(window);
+    MainWindowProbe(window).setDnsList({ QStringLiteral("127.0.0.1") });
+    controls.showTestPage(window);
     DebugCapture debug;
-    EventCounter paints(QEvent::Paint, probe.listView());
+    EventCounter paints(QEvent::Paint, controls.list);
     StallWatch stalls;
 
-    QVERIFY(runToEnd(probe, 60000));
-    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(rowTexts(probe), QStringList { "1.5/2.5/3.5/0.5" });
-    QVERIFY(qobject_cast<MultiListItem *>(probe.listItems().first())->useColor);
+    QVERIFY(runToEnd(window, 60000));
+    QCOMPARE(rowLines(window), QStringList { "127.0.0.1|1.5/2.5/3.5/0.5" });
+    QCOMPARE(bestRows(window), QList<int> { 0 });
     const QStringList errors = debug.lines().filter(QRegularExpression("^D-Bus Error: \""));
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(reason), qPrintable(errors.first()));
@@ -364,7 +354,7 @@ void TestFaults::notificationFaults()
         stalls.longestMs() < 3000,
         qPrintable(QStringLiteral("event loop stood still for %1 ms").arg(stalls.longestMs())));
     const int painted = paints.count();
-    probe.listView()->update();
+    controls.list->update();
     QTRY_VERIFY_WITH_TIMEOUT(paints.count() > painted, 1000);
 
     faulty.reset();
@@ -395,17 +385,19 @@ void TestFaults::windowClosed()
         return;
     }
 
-    // As in the program itself: the event loop runs until the window is closed.
+    // As in the program itself: the event loop runs until the window is closed. The built-in
+    // servers are public: never without the fake ping of the parent.
+    QVERIFY2(FakePrograms::firstOnPath(QStringLiteral("ping")), "no fake ping first on PATH");
     const QString fakeDirectory = qEnvironmentVariable("VELTRAND_FAKE_DIR");
     ListServer server; // answers nothing
     QVERIFY(server.listen());
     auto window = std::make_unique<MainWindow>();
-    MainWindowProbe probe(*window);
-    showTestPage(*window, probe);
+    const Controls controls(*window);
+    controls.showTestPage(*window);
     if (duringRun)
-        probe.ui()->start_Test_Btn->click();
+        controls.start->click();
     else
-        probe.ui()->update_DNS_List->click();
+        controls.update->click();
     QTimer poll;
     connect(&poll, &QTimer::timeout, &poll, [&] {
         if (duringRun ? Processes::recorded(fakeDirectory).isEmpty() : server.requests().isEmpty())

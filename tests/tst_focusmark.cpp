@@ -3,9 +3,12 @@
 // it has the focus, the result list's current row included, and the window looks as before until
 // the keyboard moves the focus.
 #include "app/startup.h"
+#include "controls.h"
 #include "list/multilistitem.h"
-#include "mainwindowprobe.h"
+#include "list/multilistview.h"
 #include "testmain.h"
+#include "testruns.h"
+#include "window/mainwindow.h"
 
 #include <DTitlebar>
 
@@ -28,7 +31,7 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MainWindowProbe> probe;
+    std::unique_ptr<Controls> controls;
 };
 
 namespace {
@@ -49,7 +52,7 @@ QString nameOf(const QWidget *widget)
 void TestFocusMark::init()
 {
     window = std::make_unique<MainWindow>();
-    probe = std::make_unique<MainWindowProbe>(*window);
+    controls = std::make_unique<Controls>(*window);
     Startup::presentWindow(*window);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -57,7 +60,7 @@ void TestFocusMark::init()
 
 void TestFocusMark::cleanup()
 {
-    probe.reset();
+    controls.reset();
     window.reset();
 }
 
@@ -70,10 +73,10 @@ void TestFocusMark::untouchedUntilTheKeyboardMoves()
     focused->clearFocus();
     QCOMPARE(window->grab().toImage(), withFocus);
 
-    probe->ui()->stackedWidget->setCurrentWidget(probe->ui()->page_Test);
+    controls->pages->setCurrentWidget(controls->testPage);
     const QImage before = window->grab().toImage();
-    for (QWidget *control : { static_cast<QWidget *>(probe->listView()),
-                              static_cast<QWidget *>(probe->ui()->update_DNS_List) }) {
+    for (QWidget *control :
+         { static_cast<QWidget *>(controls->list), static_cast<QWidget *>(controls->update) }) {
         control->setFocus(Qt::MouseFocusReason);
         QVERIFY(control->hasFocus());
         QVERIFY2(window->grab().toImage() == before, qPrintable(nameOf(control)));
@@ -83,7 +86,7 @@ void TestFocusMark::untouchedUntilTheKeyboardMoves()
 void TestFocusMark::everyControlShowsFocus_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<int>("controls"); // how many Tab reaches on that page
+    QTest::addColumn<int>("reachable"); // how many controls Tab reaches on that page
     QTest::newRow("intro") << 0 << 2;
     QTest::newRow("test") << 1 << 7;
 }
@@ -91,15 +94,15 @@ void TestFocusMark::everyControlShowsFocus_data()
 void TestFocusMark::everyControlShowsFocus()
 {
     QFETCH(int, page);
-    QFETCH(int, controls);
-    probe->ui()->stackedWidget->setCurrentIndex(page);
+    QFETCH(int, reachable);
+    controls->pages->setCurrentIndex(page);
 
     // Round the focus chain twice by Tab: each control as it looks with the focus, then once the
     // focus has gone on to the next one.
     QList<QWidget *> reached;
     QHash<QWidget *, QImage> focusedLooks;
     QHash<QWidget *, QImage> unfocusedLooks;
-    for (int step = 0; step <= 2 * controls; ++step) {
+    for (int step = 0; step <= 2 * reachable; ++step) {
         QWidget *from = QApplication::focusWidget();
         QTest::keyClick(from ? from : window.get(), Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();
@@ -110,7 +113,7 @@ void TestFocusMark::everyControlShowsFocus()
             reached << now;
         focusedLooks.insert(now, looks(window.get(), now));
     }
-    QCOMPARE(reached.size(), controls);
+    QCOMPARE(reached.size(), reachable);
     for (QWidget *control : qAsConst(reached)) {
         QVERIFY2(unfocusedLooks.contains(control), qPrintable(nameOf(control)));
         QVERIFY2(focusedLooks.value(control) != unfocusedLooks.value(control),
@@ -120,10 +123,10 @@ void TestFocusMark::everyControlShowsFocus()
 
 void TestFocusMark::currentRowShowsFocus()
 {
-    probe->ui()->stackedWidget->setCurrentWidget(probe->ui()->page_Test);
-    MultiListView *list = probe->listView();
-    probe->ui()->update_DNS_List->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(probe->ui()->update_DNS_List, Qt::Key_Tab);
+    controls->pages->setCurrentWidget(controls->testPage);
+    MultiListView *list = controls->list;
+    controls->update->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(controls->update, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), list);
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
@@ -131,7 +134,7 @@ void TestFocusMark::currentRowShowsFocus()
 
     // The selected row, with and without the keyboard in the list: it is marked as the current one.
     const auto rowLooks = [&] {
-        auto *row = qobject_cast<MultiListItem *>(probe->listItems().at(1));
+        auto *row = qobject_cast<MultiListItem *>(rowsOf(*window).at(1));
         // Clear of the ring round the whole list.
         const QRect inside = row->shownRect.adjusted(300, 0, -10, 0);
         return list->grab(inside).toImage();
@@ -139,7 +142,7 @@ void TestFocusMark::currentRowShowsFocus()
     const QImage focused = rowLooks();
     QTest::keyClick(list, Qt::Key_Tab);
     QVERIFY(!list->hasFocus());
-    QVERIFY(list->getSelections().contains(probe->listItems().at(1)));
+    QVERIFY(list->getSelections().contains(rowsOf(*window).at(1)));
     QVERIFY(rowLooks() != focused);
 }
 

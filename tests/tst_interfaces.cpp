@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The interface listing, inside a network namespace whose interfaces the wrapper script made.
+#include "controls.h"
 #include "debugcapture.h"
-#include "mainwindowprobe.h"
+#include "network/networkutils.h"
 #include "testmain.h"
+#include "window/mainwindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -99,8 +101,7 @@ void TestInterfaces::writesDebugLinesPerInterface()
 void TestInterfaces::boxOffersTheListFirstCurrent()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
-    QComboBox *box = probe.ui()->comboBox_hw;
+    QComboBox *box = Controls(window).interfaces;
     QStringList items;
     for (int i = 0; i < box->count(); ++i) {
         items << box->itemText(i);
@@ -116,9 +117,8 @@ void TestInterfaces::onlyLoopbackGivesEmptyBox()
 {
     QVERIFY(NetworkUtils().getInterfaces().isEmpty());
     MainWindow window;
-    MainWindowProbe probe(window);
-    QCOMPARE(probe.ui()->comboBox_hw->count(), 0);
-    QCOMPARE(probe.ui()->comboBox_hw->currentIndex(), -1);
+    QCOMPARE(Controls(window).interfaces->count(), 0);
+    QCOMPARE(Controls(window).interfaces->currentIndex(), -1);
 }
 
 VELTRAND_TEST_MAIN(TestInterfaces)

@@ -2,13 +2,13 @@
 // The server list download against a list server of the test's own on 127.0.0.1:8080.
 #include "testmain.h"
 
+#include "controls.h"
 #include "debugcapture.h"
 #include "fakeprograms.h"
-#include "list/multilistitem.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
-#include "window/listreplyguard.h"
+#include "testruns.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -40,41 +40,22 @@ private slots:
 };
 
 namespace {
-const QStringList builtIn { "114.114.114.114", "114.114.115.115", "223.5.5.5", "223.6.6.6",
-                            "112.124.47.27" };
+const QStringList builtIn = builtInServers();
 
-// Each row as "address|result".
-QStringList rows(const MainWindowProbe &probe)
+// The downloads of the window still under way or not yet released.
+QList<QNetworkReply *> replies(const MainWindow &window)
 {
-    QStringList texts;
-    for (Dtk::Widget::DSimpleListItem *item : probe.listItems()) {
-        auto *row = qobject_cast<MultiListItem *>(item);
-        texts << (row ? row->dnsAddress + QLatin1Char('|') + row->resultText : QString());
-    }
-    return texts;
+    return window.findChildren<QNetworkReply *>();
 }
 
-QStringList untested(const QStringList &entries)
+QList<QNetworkAccessManager *> managers(const MainWindow &window)
 {
-    QStringList texts;
-    for (const QString &entry : entries)
-        texts << entry + QStringLiteral("|待测试");
-    return texts;
-}
-
-QList<QNetworkReply *> replies(const MainWindowProbe &probe)
-{
-    return probe.networkManager()->findChildren<QNetworkReply *>();
+    return window.findChildren<QNetworkAccessManager *>();
 }
 
 QStringList listLines(const DebugCapture &debug)
 {
     return debug.lines().filter(QRegularExpression(QStringLiteral("^\\(")));
-}
-
-QStringList pingArguments(const QString &entry)
-{
-    return { "-W", "1", "-c", "3", "--", entry };
 }
 
 QByteArray okAnswer(const QByteArray &body)
@@ -101,29 +82,24 @@ void TestListDownload::clickSendsOneRequest()
     ListServer server; // answers nothing: both requests are still pending when the window goes
     QVERIFY(server.listen());
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(probe.ui()->next_Intro_Btn, Qt::LeftButton);
+    QTest::mouseClick(controls.next, Qt::LeftButton);
 
-    QTest::mouseClick(probe.ui()->update_DNS_List, Qt::LeftButton);
-    QCOMPARE(probe.connectionList().size(), 2);
-    QNetworkAccessManager *first = probe.networkManager();
-    QVERIFY(first);
-    QCOMPARE(first->parent(), &window);
+    QTest::mouseClick(controls.update, Qt::LeftButton);
+    QCOMPARE(managers(window).size(), 1);
     QTRY_COMPARE(server.requests().size(), 1);
     const QByteArray head = server.requests().first();
     QVERIFY2(head.startsWith("GET /DNSList HTTP/1.1\r\n"), head.constData());
     QVERIFY2(head.contains("\r\nHost: 127.0.0.1:8080\r\n"), head.constData());
 
-    QTest::mouseClick(probe.ui()->update_DNS_List, Qt::LeftButton);
-    QCOMPARE(probe.connectionList().size(), 4);
-    QVERIFY(probe.networkManager() && probe.networkManager() != first);
-    QCOMPARE(first->parent(), &window);
+    QTest::mouseClick(controls.update, Qt::LeftButton);
+    QCOMPARE(managers(window).size(), 2);
     QTRY_COMPARE(server.requests().size(), 2);
     QTest::qWait(200);
     QCOMPARE(server.requests().size(), 2);
-    QCOMPARE(probe.dnsList(), builtIn);
+    QCOMPARE(rowLines(window), untestedLines(builtIn));
 }
 
 void TestListDownload::replacesList_data()
@@ -175,22 +151,20 @@ void TestListDownload::replacesList()
     server.enqueue(answer);
 
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     DebugCapture debug;
     MessageBoxAnswerer boxes;
-    probe.testProgressBar()->setValue(7);
+    controls.progress->setValue(7);
 
-    probe.ui()->update_DNS_List->click();
-    QTRY_COMPARE(probe.dnsList(), entries);
-    QCOMPARE(probe.dnsCount(), entries.size());
-    QCOMPARE(probe.processList(), QVector<QProcess *>(entries.size(), nullptr));
-    QCOMPARE(probe.testProgressBar()->value(), 0);
-    QCOMPARE(probe.testProgressBar()->maximum(), entries.size() * 3);
-    QCOMPARE(rows(probe), untested(entries));
-    QVERIFY(!probe.testing());
+    controls.update->click();
+    QTRY_COMPARE(rowAddresses(window), entries);
+    QCOMPARE(controls.progress->value(), 0);
+    QCOMPARE(controls.progress->maximum(), entries.size() * 3);
+    QCOMPARE(rowLines(window), untestedLines(entries));
+    QVERIFY(!MainWindowProbe(window).testing());
     QCOMPARE(listLines(debug), QStringList { debugLine });
     QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
-    QTRY_VERIFY(replies(probe).isEmpty());
+    QTRY_VERIFY(replies(window).isEmpty());
     if (!box.isEmpty()) {
         QVERIFY(boxes.waitForBoxes(1));
         QCOMPARE(boxes.seen().first().parent.data(), &window);
@@ -201,7 +175,7 @@ void TestListDownload::replacesList()
     QTest::qWait(50);
     QCOMPARE(boxes.seen().size(), box.isEmpty() ? 0 : 1);
     // The box is only told: the list stays.
-    QCOMPARE(probe.dnsList(), entries);
+    QCOMPARE(rowAddresses(window), entries);
 }
 
 void TestListDownload::refusesFailedDownload_data()
@@ -290,15 +264,15 @@ void TestListDownload::refusesFailedDownload()
         server.enqueue(answer);
 
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     DebugCapture debug;
     MessageBoxAnswerer boxes;
-    probe.testProgressBar()->setValue(7);
-    const auto items = probe.listItems();
+    controls.progress->setValue(7);
+    const auto items = rowsOf(window);
 
     QElapsedTimer clock;
     clock.start();
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
     QVERIFY(boxes.waitForBoxes(1));
     const qint64 elapsed = clock.elapsed();
 
@@ -314,15 +288,13 @@ void TestListDownload::refusesFailedDownload()
     // A line of the answer never turns the box into rich text.
     QVERIFY(!Qt::mightBeRichText(box.text));
 
-    QCOMPARE(probe.dnsList(), builtIn);
-    QCOMPARE(probe.dnsCount(), 5);
-    QCOMPARE(probe.listItems(), items);
-    QCOMPARE(rows(probe), untested(builtIn));
-    QCOMPARE(probe.testProgressBar()->value(), 7);
-    QCOMPARE(probe.testProgressBar()->maximum(), 15);
+    QCOMPARE(rowsOf(window), items);
+    QCOMPARE(rowLines(window), untestedLines(builtIn));
+    QCOMPARE(controls.progress->value(), 7);
+    QCOMPARE(controls.progress->maximum(), 15);
     QVERIFY(listLines(debug).isEmpty());
     QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
-    QTRY_VERIFY(replies(probe).isEmpty());
+    QTRY_VERIFY(replies(window).isEmpty());
 
     if (hang)
         QVERIFY2(elapsed >= 1800 && elapsed < 6000, qPrintable(QString::number(elapsed)));
@@ -336,52 +308,50 @@ void TestListDownload::refusesFailedDownload()
 void TestListDownload::pressDuringRunIsIgnored()
 {
     FakePrograms fakes;
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 1));
+    fakes.installPing({}, 1);
     ListServer server;
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok("127.0.0.2\n"));
     MainWindow window;
+    const Controls controls(window);
     MainWindowProbe probe(window);
     probe.setDnsList({ "127.0.0.9" });
 
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     QVERIFY(probe.testing());
-    const int connections = probe.connectionList().size();
-    probe.ui()->update_DNS_List->click();
-    QVERIFY(!probe.networkManager());
-    QCOMPARE(probe.connectionList().size(), connections);
+    controls.update->click();
+    QVERIFY(managers(window).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
     QCOMPARE(server.requests().size(), 0);
-    QCOMPARE(probe.dnsList(), QStringList { "127.0.0.9" });
+    QCOMPARE(rowAddresses(window), QStringList { "127.0.0.9" });
 }
 
 void TestListDownload::runEndingBeforeDataCutsHandlers()
 {
     FakePrograms fakes;
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing(""));
+    fakes.installPing({});
     ListServer server;
     QVERIFY(server.listen());
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     DebugCapture debug;
     MessageBoxAnswerer boxes;
 
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
     QTRY_COMPARE(server.requests().size(), 1);
-    probe.ui()->start_Test_Btn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QVERIFY(runToEnd(window, 10000));
     QCOMPARE(fakes.calls(QStringLiteral("ping")).size(), 5);
 
-    QSignalSpy arrived(probe.networkManager(), &QNetworkAccessManager::finished);
+    QCOMPARE(managers(window).size(), 1);
+    QSignalSpy arrived(managers(window).first(), &QNetworkAccessManager::finished);
     server.answerHanging(okAnswer("127.0.0.2\n"));
     QVERIFY(arrived.wait());
     QTest::qWait(50);
-    QCOMPARE(probe.dnsList(), builtIn);
-    QCOMPARE(probe.dnsCount(), 5);
+    QCOMPARE(rowAddresses(window), builtIn);
     QVERIFY(listLines(debug).isEmpty());
     QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 0);
     QVERIFY(boxes.seen().isEmpty());
-    QCOMPARE(replies(probe).size(), 1); // released with its manager, when the window goes
+    QCOMPARE(replies(window).size(), 1); // released with its manager, when the window goes
 }
 
 void TestListDownload::lastArrivalWins()
@@ -389,58 +359,58 @@ void TestListDownload::lastArrivalWins()
     ListServer server;
     QVERIFY(server.listen());
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     DebugCapture debug;
 
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
     QTRY_COMPARE(server.requests().size(), 1);
     server.enqueue(ListServer::ok("127.0.0.22\n"));
-    probe.ui()->update_DNS_List->click();
-    QTRY_COMPARE(probe.dnsList(), QStringList { "127.0.0.22" });
+    controls.update->click();
+    QTRY_COMPARE(rowAddresses(window), QStringList { "127.0.0.22" });
 
     server.answerHanging(okAnswer("127.0.0.21\n127.0.0.23\n"));
-    QTRY_COMPARE(probe.dnsList(), QStringList({ "127.0.0.21", "127.0.0.23" }));
-    QCOMPARE(probe.dnsCount(), 2);
-    QCOMPARE(rows(probe), untested(probe.dnsList()));
+    QTRY_COMPARE(rowAddresses(window), QStringList({ "127.0.0.21", "127.0.0.23" }));
+    QCOMPARE(rowLines(window), untestedLines({ "127.0.0.21", "127.0.0.23" }));
     QCOMPARE(listLines(debug),
              QStringList({ R"(("127.0.0.22"))", R"(("127.0.0.21", "127.0.0.23"))" }));
     QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 2);
-    QCOMPARE(window.findChildren<QNetworkAccessManager *>().size(), 2);
+    QCOMPARE(managers(window).size(), 2);
 }
 
 void TestListDownload::listArrivingDuringRunEndsIt()
 {
     FakePrograms fakes;
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 3));
+    fakes.installPing({}, 3);
     ListServer server;
     QVERIFY(server.listen());
     MainWindow window;
+    const Controls controls(window);
     MainWindowProbe probe(window);
     probe.setDnsList({ "127.0.0.9" });
 
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
     QTRY_COMPARE(server.requests().size(), 1);
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     QVERIFY(probe.testing());
     QTRY_COMPARE(fakes.events().size(), 1); // the ping is running
     server.answerHanging(okAnswer("127.0.0.31\n127.0.0.32\n"));
     const QStringList entries { "127.0.0.31", "127.0.0.32" };
-    QTRY_COMPARE(probe.dnsList(), entries);
+    QTRY_COMPARE(rowAddresses(window), entries);
     QVERIFY(!probe.testing());
-    QCOMPARE(probe.processList(), QVector<QProcess *>(2, nullptr));
-    QCOMPARE(probe.testProgressBar()->value(), 0);
-    QCOMPARE(probe.testProgressBar()->maximum(), 6);
+    // The ended run's ping is gone with it.
+    QCOMPARE(window.findChildren<QProcess *>(), QList<QProcess *>());
+    QCOMPARE(controls.progress->value(), 0);
+    QCOMPARE(controls.progress->maximum(), 6);
 
     // The next run goes over the new list once: nothing of the ended run drives it.
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing(""));
+    fakes.installPing({});
     QSignalSpy pinged(&window, &MainWindow::pingFinished);
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
     QTest::qWait(100);
     QCOMPARE(pinged.count(), 2);
     QCOMPARE(fakes.calls(QStringLiteral("ping")).mid(1),
              QList<QStringList>({ pingArguments(entries.at(0)), pingArguments(entries.at(1)) }));
-    QCOMPARE(probe.nextIndex(), 3);
 }
 
 void TestListDownload::refusedAnswerDuringRunLeavesIt_data()
@@ -458,17 +428,18 @@ void TestListDownload::refusedAnswerDuringRunLeavesIt()
     QFETCH(QByteArray, answer);
 
     FakePrograms fakes;
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 1));
+    fakes.installPing({}, 1);
     ListServer server;
     QVERIFY(server.listen());
     MainWindow window;
+    const Controls controls(window);
     MainWindowProbe probe(window);
     probe.setDnsList({ "127.0.0.9", "127.0.0.10" });
     MessageBoxAnswerer boxes;
 
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
     QTRY_COMPARE(server.requests().size(), 1);
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     QVERIFY(probe.testing());
     QTRY_COMPARE(fakes.events().size(), 1); // the first ping is running
     server.answerHanging(answer);
@@ -480,35 +451,36 @@ void TestListDownload::refusedAnswerDuringRunLeavesIt()
     QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
     QCOMPARE(fakes.calls(QStringLiteral("ping")),
              QList<QStringList>({ pingArguments("127.0.0.9"), pingArguments("127.0.0.10") }));
-    QCOMPARE(probe.dnsList(), QStringList({ "127.0.0.9", "127.0.0.10" }));
-    QCOMPARE(probe.pingResults().size(), 2);
-    QVERIFY(!probe.bestDns().isEmpty());
+    QCOMPARE(rowLines(window),
+             QStringList({ "127.0.0.9|000/999/999/0", "127.0.0.10|000/999/999/0" }));
+    QCOMPARE(bestRows(window).size(), 1);
 }
 
 void TestListDownload::listEndingRunLeavesOtherDownloads()
 {
     FakePrograms fakes;
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing("", 0, 3));
+    fakes.installPing({}, 3);
     ListServer server;
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok("127.0.0.41\n", 300));
     server.enqueue(ListServer::ok("127.0.0.51\n127.0.0.52\n", 1200));
     MainWindow window;
+    const Controls controls(window);
     MainWindowProbe probe(window);
     probe.setDnsList({ "127.0.0.9" });
     DebugCapture debug;
 
-    probe.ui()->update_DNS_List->click();
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
+    controls.update->click();
     QTRY_COMPARE(server.requests().size(), 2);
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     QVERIFY(probe.testing());
 
     // The first list ends the run; the second, still pending then, arrives later and wins.
-    QTRY_COMPARE(probe.dnsList(), QStringList { "127.0.0.41" });
+    QTRY_COMPARE(rowAddresses(window), QStringList { "127.0.0.41" });
     QVERIFY(!probe.testing());
     const QStringList last { "127.0.0.51", "127.0.0.52" };
-    QTRY_COMPARE_WITH_TIMEOUT(probe.dnsList(), last, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowAddresses(window), last, 5000);
     QCOMPARE(listLines(debug),
              QStringList({ R"(("127.0.0.41"))", R"(("127.0.0.51", "127.0.0.52"))" }));
     QTRY_COMPARE(debug.lines().count(QStringLiteral("replyFinished")), 2);
@@ -517,26 +489,25 @@ void TestListDownload::listEndingRunLeavesOtherDownloads()
 void TestListDownload::runOverDownloadedList()
 {
     FakePrograms fakes;
-    fakes.install(QStringLiteral("ping"), FakePrograms::printing(""));
+    fakes.installPing({});
     ListServer server;
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok("127.0.0.41\r\n 127.0.0.42\r\n-v\r\n::1\r\n"));
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     MessageBoxAnswerer boxes;
 
-    probe.ui()->update_DNS_List->click();
+    controls.update->click();
     // An option never reaches ping; each address reaches it as written in the list.
     const QStringList entries { "127.0.0.41", "127.0.0.42", "::1" };
-    QTRY_COMPARE(probe.dnsList(), entries);
+    QTRY_COMPARE(rowAddresses(window), entries);
     QVERIFY(boxes.waitForBoxes(1));
-    probe.ui()->start_Test_Btn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QVERIFY(runToEnd(window, 10000));
     QCOMPARE(fakes.calls(QStringLiteral("ping")),
              QList<QStringList>({ pingArguments(entries.at(0)), pingArguments(entries.at(1)),
                                   pingArguments(entries.at(2)) }));
-    QCOMPARE(probe.testProgressBar()->value(), 9);
-    QVERIFY(entries.contains(probe.bestDns()));
+    QCOMPARE(controls.progress->value(), 9);
+    QVERIFY(entries.contains(bestAddress(window)));
 }
 
 VELTRAND_TEST_MAIN(TestListDownload)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result list with more servers than it can show: wheel, keyboard, Tab, and the best row in
 // view.
+#include "controls.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
+#include "testruns.h"
 
 #include "fakeprograms.h"
 #include "notificationservice.h"
@@ -11,6 +14,7 @@
 #include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 
 #include <memory>
@@ -34,31 +38,23 @@ private slots:
 private:
     std::unique_ptr<NotificationService> service;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MainWindowProbe> probe;
+    std::unique_ptr<Controls> controls;
 };
 
 namespace {
 const int rowCount = 30;
 
-QStringList loopbackList()
+MultiListItem *row(const Controls &controls, int index)
 {
-    QStringList list;
-    for (int i = 1; i <= rowCount; ++i)
-        list << QStringLiteral("127.0.0.%1").arg(i);
-    return list;
-}
-
-MultiListItem *row(const MainWindowProbe &probe, int index)
-{
-    return static_cast<MultiListItem *>(probe.listView()->rows().at(index));
+    return static_cast<MultiListItem *>(controls.list->rows().at(index));
 }
 
 // The first row drawn wholly below the column titles, as last painted.
-int topRow(const MainWindowProbe &probe)
+int topRow(const Controls &controls)
 {
-    probe.listView()->repaint();
+    controls.list->repaint();
     for (int i = 0; i < rowCount; ++i) {
-        const QRect shown = row(probe, i)->shownRect;
+        const QRect shown = row(controls, i)->shownRect;
         if (!shown.isEmpty() && shown.top() >= MultiListView::titleHeight)
             return i;
     }
@@ -66,26 +62,26 @@ int topRow(const MainWindowProbe &probe)
 }
 
 // Whether the row is drawn wholly inside the list, below the titles.
-bool inView(const MainWindowProbe &probe, int index)
+bool inView(const Controls &controls, int index)
 {
-    probe.listView()->repaint();
-    const QRect shown = row(probe, index)->shownRect;
-    const QRect rows = probe.listView()->rect().adjusted(0, MultiListView::titleHeight, 0, 0);
+    controls.list->repaint();
+    const QRect shown = row(controls, index)->shownRect;
+    const QRect rows = controls.list->rect().adjusted(0, MultiListView::titleHeight, 0, 0);
     return !shown.isEmpty() && rows.contains(shown);
 }
 
-int visibleRows(const MainWindowProbe &probe)
+int visibleRows(const Controls &controls)
 {
     int count = 0;
     for (int i = 0; i < rowCount; ++i)
-        count += inView(probe, i);
+        count += inView(controls, i);
     return count;
 }
 
-int selectedRow(const MainWindowProbe &probe)
+int selectedRow(const Controls &controls)
 {
-    const auto selected = probe.listView()->getSelections();
-    return selected.size() == 1 ? probe.listView()->rows().indexOf(selected.first()) : -1;
+    const auto selected = controls.list->getSelections();
+    return selected.size() == 1 ? controls.list->rows().indexOf(selected.first()) : -1;
 }
 
 // Real X wheel clicks (buttons 4 up, 5 down) at a point of the screen, through XTEST.
@@ -121,45 +117,45 @@ void TestListScroll::cleanupTestCase()
 void TestListScroll::init()
 {
     window = std::make_unique<MainWindow>();
-    probe = std::make_unique<MainWindowProbe>(*window);
-    probe->setDnsList(loopbackList());
+    controls = std::make_unique<Controls>(*window);
+    MainWindowProbe(*window).setDnsList(loopbackServers(rowCount));
     window->show();
-    probe->ui()->stackedWidget->setCurrentWidget(probe->ui()->page_Test);
+    controls->pages->setCurrentWidget(controls->testPage);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QCOMPARE(topRow(*probe), 0);
-    QVERIFY(!inView(*probe, rowCount - 1));
+    QCOMPARE(topRow(*controls), 0);
+    QVERIFY(!inView(*controls, rowCount - 1));
 }
 
 void TestListScroll::cleanup()
 {
-    probe.reset();
+    controls.reset();
     window.reset();
 }
 
 void TestListScroll::wheelScrollsList()
 {
-    MultiListView *list = probe->listView();
+    MultiListView *list = controls->list;
     const QPoint centre = list->mapToGlobal(list->rect().center());
     QVERIFY2(wheel(centre, 5, 3), "xdotool could not be run (scripts/setup.sh installs it)");
-    QTRY_COMPARE(topRow(*probe), 3);
+    QTRY_COMPARE(topRow(*controls), 3);
     QVERIFY(wheel(centre, 4, 1));
-    QTRY_COMPARE(topRow(*probe), 2);
+    QTRY_COMPARE(topRow(*controls), 2);
     // Past the end it stops with the last row at the bottom.
     QVERIFY(wheel(centre, 5, rowCount + 5));
-    QTRY_VERIFY(inView(*probe, rowCount - 1));
-    QVERIFY(topRow(*probe) > 2);
+    QTRY_VERIFY(inView(*controls, rowCount - 1));
+    QVERIFY(topRow(*controls) > 2);
 }
 
 void TestListScroll::tabReachesList()
 {
-    probe->ui()->update_DNS_List->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(probe->ui()->update_DNS_List->hasFocus());
+    controls->update->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(controls->update->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTRY_VERIFY(probe->listView()->hasFocus());
-    QTest::keyClick(probe->listView(), Qt::Key_Tab);
-    QTRY_VERIFY(probe->ui()->comboBox_hw->hasFocus());
+    QTRY_VERIFY(controls->list->hasFocus());
+    QTest::keyClick(controls->list, Qt::Key_Tab);
+    QTRY_VERIFY(controls->interfaces->hasFocus());
 }
 
 void TestListScroll::keysMoveThroughList_data()
@@ -182,17 +178,17 @@ void TestListScroll::keysMoveThroughList()
     QFETCH(QList<int>, keys);
     QFETCH(int, selected);
     QFETCH(int, pages);
-    const int page = visibleRows(*probe);
+    const int page = visibleRows(*controls);
     QVERIFY(page > 1 && page < rowCount - 1);
     selected += pages * page;
     // Tab, not a click: the keys must work without a row having been picked by mouse.
-    probe->ui()->update_DNS_List->setFocus(Qt::TabFocusReason);
+    controls->update->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QTRY_VERIFY(probe->listView()->hasFocus());
+    QTRY_VERIFY(controls->list->hasFocus());
     for (int key : keys)
-        QTest::keyClick(probe->listView(), Qt::Key(key));
-    QCOMPARE(selectedRow(*probe), selected);
-    QVERIFY(inView(*probe, selected));
+        QTest::keyClick(controls->list, Qt::Key(key));
+    QCOMPARE(selectedRow(*controls), selected);
+    QVERIFY(inView(*controls, selected));
 }
 
 void TestListScroll::bestRowInViewAfterRun_data()
@@ -206,24 +202,21 @@ void TestListScroll::bestRowInViewAfterRun_data()
 void TestListScroll::bestRowInViewAfterRun()
 {
     QFETCH(int, best);
-    const QString bestAddress = QStringLiteral("127.0.0.%1").arg(best + 1);
+    const QString address = QStringLiteral("127.0.0.%1").arg(best + 1);
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"),
-                 QStringLiteral("if [ \"${*: -1}\" = %1 ]; then rtt=1.0/2.0/3.0/0.5; "
-                                "else rtt=10.0/20.0/30.0/5.0; fi\n"
-                                "echo \"rtt min/avg/max/mdev = $rtt ms\"\n")
-                     .arg(bestAddress));
+    fake.installPing(
+        { address + QStringLiteral(" 1.0/2.0/3.0/0.5"), QStringLiteral("* 10.0/20.0/30.0/5.0") });
     // The user looks at the other end of the list while the run goes on.
     if (best < rowCount / 2)
-        probe->listView()->ctrlScrollToEnd();
+        controls->list->ctrlScrollToEnd();
     else
-        probe->listView()->ctrlScrollToHome();
-    QVERIFY(!inView(*probe, best));
-    probe->ui()->start_Test_Btn->click();
-    QVERIFY(QTest::qWaitFor([&] { return !probe->testing(); }, 60000));
-    QCOMPARE(probe->bestDns(), bestAddress);
-    QVERIFY(inView(*probe, best));
-    QVERIFY(row(*probe, best)->useColor);
+        controls->list->ctrlScrollToHome();
+    QVERIFY(!inView(*controls, best));
+    controls->start->click();
+    QVERIFY(QTest::qWaitFor([&] { return !MainWindowProbe(*window).testing(); }, 60000));
+    QCOMPARE(bestAddress(*window), address);
+    QVERIFY(inView(*controls, best));
+    QVERIFY(row(*controls, best)->useColor);
 }
 
 VELTRAND_TEST_MAIN(TestListScroll)

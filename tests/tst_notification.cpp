@@ -31,8 +31,8 @@ private slots:
     void notifyArguments();
     void action_data();
     void action();
-    void noService();
-    void noSessionBus();
+    void withoutNotifications_data();
+    void withoutNotifications();
 
 private:
     std::unique_ptr<NotificationService> service;
@@ -49,10 +49,8 @@ bool inChild()
     return qEnvironmentVariableIsSet("VELTRAND_TEST_CHILD");
 }
 
-QString pingReply()
-{
-    return FakePrograms::printing("rtt min/avg/max/mdev = 1.5/2.5/3.5/0.5 ms\n");
-}
+// Every server answers alike: the first is the best.
+const QStringList pingReply { QStringLiteral("* 1.5/2.5/3.5/0.5") };
 
 QStringList notificationLines(const DebugCapture &debug)
 {
@@ -63,15 +61,14 @@ QStringList notificationLines(const DebugCapture &debug)
     return lines;
 }
 
-// A run that ends normally: every server measured, the best row red.
-void checkCompleted(MainWindowProbe &probe)
+// A run that ends normally: every server measured, the first row the best, in red.
+void checkCompleted(MainWindow &window)
 {
-    QVERIFY(!probe.testing());
-    QCOMPARE(probe.nextIndex(), probe.dnsCount() + 1);
-    QCOMPARE(probe.bestDns(), probe.dnsList().first());
-    auto *best = qobject_cast<MultiListItem *>(probe.listItems().first());
-    QVERIFY(best->useColor);
-    QCOMPARE(best->textColor, QColor(Qt::red));
+    QVERIFY(!MainWindowProbe(window).testing());
+    QCOMPARE(rowTexts(window),
+             QVector<QString>(builtInServers().size(), QStringLiteral("1.5/2.5/3.5/0.5")).toList());
+    QCOMPARE(bestRows(window), QList<int> { 0 });
+    QCOMPARE(rowsOf(window).first()->textColor, QColor(Qt::red));
 }
 
 // Runs `function` of this program in a child process, under `wrapper` if one is given.
@@ -166,15 +163,14 @@ void TestNotification::notifyArguments()
     if (inChild())
         QSKIP("needs the service");
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), pingReply());
+    fake.installPing(pingReply);
     MainWindow window;
-    MainWindowProbe probe(window);
     DebugCapture debug;
     const int before = service->calls().size();
     const int refused = service->refusedCalls();
 
-    QVERIFY(runToEnd(probe));
-    checkCompleted(probe);
+    QVERIFY(runToEnd(window));
+    checkCompleted(window);
     QCOMPARE(service->calls().size(), before + 1);
     QCOMPARE(service->refusedCalls(), refused);
     const NotificationService::Call call = service->calls().last();
@@ -218,14 +214,13 @@ void TestNotification::action()
     QFETCH(int, runs);
     QFETCH(bool, shows);
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), pingReply());
+    fake.installPing(pingReply);
     MainWindow window;
-    MainWindowProbe probe(window);
     window.resize(900, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (int i = 0; i < runs; ++i)
-        QVERIFY(runToEnd(probe));
+        QVERIFY(runToEnd(window));
     const QRect normalGeometry = window.geometry();
 
     QWidget cover;
@@ -268,53 +263,53 @@ void TestNotification::action()
     QTRY_COMPARE(QApplication::topLevelAt(window.geometry().center()), &window);
 }
 
-void TestNotification::noService()
+void TestNotification::withoutNotifications_data()
 {
-    if (!inChild()) {
-        FakePrograms fake;
-        fake.install(QStringLiteral("ping"), pingReply());
-        // A second bus of the session's own kind: nothing on it and nothing to start on demand.
-        const QString config = qEnvironmentVariable("VELTRAND_TEST_BUS_CONFIG");
-        QVERIFY2(!config.isEmpty(), "run through tests/with-session.sh");
-        runChild(QStringLiteral("noService"),
-                 { QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config,
-                   QStringLiteral("--") },
-                 {});
-        return;
-    }
-    MainWindow window;
-    MainWindowProbe probe(window);
-    DebugCapture debug;
-    QVERIFY(runToEnd(probe));
-    checkCompleted(probe);
-    const QStringList lines = notificationLines(debug);
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(errorLine), qPrintable(lines.first()));
-    QVERIFY2(lines.first().size() > errorLine.size() + 1, "the error message is missing");
+    QTest::addColumn<bool>("bus"); // a session bus, without a notification service on it
+    QTest::newRow("no service") << true;
+    QTest::newRow("no session bus") << false;
 }
 
-void TestNotification::noSessionBus()
+void TestNotification::withoutNotifications()
 {
+    QFETCH(bool, bus);
     if (!inChild()) {
         FakePrograms fake;
-        fake.install(QStringLiteral("ping"), pingReply());
+        fake.installPing(pingReply);
+        QStringList wrapper;
         QProcessEnvironment changes;
-        changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + fake.directory()
-                           + QStringLiteral("/no-bus-here"));
-        runChild(QStringLiteral("noSessionBus"), {}, changes);
+        if (bus) {
+            // A second bus of the session's own kind: nothing on it and nothing to start on
+            // demand.
+            const QString config = qEnvironmentVariable("VELTRAND_TEST_BUS_CONFIG");
+            QVERIFY2(!config.isEmpty(), "run through tests/with-session.sh");
+            wrapper
+                = QStringList { QStringLiteral("dbus-run-session"),
+                                QStringLiteral("--config-file=") + config, QStringLiteral("--") };
+        } else {
+            changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + fake.directory()
+                               + QStringLiteral("/no-bus-here"));
+        }
+        runChild(QStringLiteral("withoutNotifications:") + QLatin1String(QTest::currentDataTag()),
+                 wrapper, changes);
         return;
     }
-    QVERIFY(!QDBusConnection::sessionBus().isConnected());
+    // The built-in servers are public: never without the fake ping of the parent.
+    QVERIFY2(FakePrograms::firstOnPath(QStringLiteral("ping")), "no fake ping first on PATH");
+    QCOMPARE(QDBusConnection::sessionBus().isConnected(), bus);
     MainWindow window;
-    MainWindowProbe probe(window);
     DebugCapture debug;
-    QVERIFY(runToEnd(probe));
-    checkCompleted(probe);
+    QVERIFY(runToEnd(window));
+    checkCompleted(window);
+    // The call's error, and without a bus the connection's.
     const QStringList lines = notificationLines(debug);
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), bus ? 1 : 2);
     QVERIFY2(lines.first().startsWith(errorLine), qPrintable(lines.first()));
-    QCOMPARE(lines.last(), disconnectedLine);
+    if (bus)
+        QVERIFY2(lines.first().size() > errorLine.size() + 1, "the error message is missing");
+    else
+        QCOMPARE(lines.last(), disconnectedLine);
 }
 
 VELTRAND_TEST_MAIN(TestNotification)

@@ -2,23 +2,18 @@
 // The title-bar menu's entry that puts a profile's DNS back to automatic: its guards, its order of
 // steps and its failures, against a fake nmcli. PATH holds only the fakes and a few tools, so the
 // machine's own nmcli can never be reached from here.
-#include "fakeprograms.h"
+#include "applybench.h"
+#include "controls.h"
 #include "mainwindowprobe.h"
-#include "messageboxanswerer.h"
 #include "testmain.h"
 
 #include <DTitlebar>
 
 #include <QAction>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-
-#include <memory>
 
 class TestRestore : public QObject
 {
@@ -39,95 +34,31 @@ private slots:
 };
 
 namespace {
-const char wiredUuid[] = "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d";
-// Only ever written into a fake profile here; nothing is sent to it.
-const char bestServer[] = "114.114.114.114";
-const char entryText[] = "恢复自动获取DNS";
-const char confirmation[] = "警告 | 网卡 eth0 的DNS服务器将恢复为自动获取，它的网络连接将重启，"
-                            "确认？ | Yes No | No";
-const char success[] = "成功 | 已恢复自动获取DNS | Ok | Ok";
-const char busy[] = "请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
+const char confirmation[] = "warning | window | 警告 | 网卡 eth0 "
+                            "的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？ | Yes No | No";
+const char success[] = "information | window | 成功 | 已恢复自动获取DNS | Ok | Ok";
+const char busy[] = "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
 
-const QStringList listingCall { "con", "show" };
-const QStringList restoreCall { "con", "mod", wiredUuid, "ipv4.dns", "", "ipv4.ignore-auto-dns",
-                                "no" };
-const QStringList reactivation { "con", "up", wiredUuid };
+const QStringList listingCall = Profiles::listingCall();
+const QStringList restoreCall = Profiles::restoration();
+const QStringList reactivation = Profiles::reactivation();
 
-// A window whose only interface is eth0, with a fake nmcli and an answerer for its boxes.
-struct Bench
+// The processes the window has started and not yet let go.
+QList<QProcess *> processesOf(const MainWindow &window)
 {
-    Bench()
-    {
-        fakes.limitPathTo({ "grep", "dirname", "cat", "sleep", "rm", "touch" });
-        window = std::make_unique<MainWindow>();
-        probe = std::make_unique<MainWindowProbe>(*window);
-        QComboBox *box = probe->ui()->comboBox_hw;
-        box->clear();
-        box->addItem("eth0:192.0.2.5");
-        dnsApplied = false;
-    }
+    return window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+}
 
-    // The modification and the reactivation run the shell bodies given; `slowCall` (1 listing,
-    // 2 modification, 3 reactivation) takes half a second, long enough to act while it runs.
-    void installNmcli(const QString &modBody = "exit 0", const QString &upBody = "exit 0",
-                      int slowCall = 0)
-    {
-        QFile file(QDir(fakes.directory()).filePath("listing"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("NAME   UUID                                  TYPE      DEVICE \n"
-                   "veth   7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  ethernet  veth0  \n"
-                   "wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0   \n");
-        file.close();
-        const auto slow = [slowCall](int call) { return call == slowCall ? "sleep 0.5; " : ""; };
-        fakes.install("nmcli",
-                      QStringLiteral("case \"$1 $2\" in\n"
-                                     "'con show') %1cat \"$here/listing\" ;;\n"
-                                     "'con mod') %2%3 ;;\n"
-                                     "'con up') %4%5 ;;\n"
-                                     "*) exit 99 ;;\n"
-                                     "esac")
-                          .arg(slow(1), slow(2), modBody, slow(3), upBody));
-    }
-
-    QAction *entry() const
-    {
-        const QList<QAction *> actions = window->titlebar()->menu()->actions();
-        for (QAction *action : actions) {
-            if (action->text() == QString::fromUtf8(entryText))
-                return action;
-        }
-        return nullptr;
-    }
-    void restore()
-    {
-        QAction *action = entry();
-        QVERIFY(action);
-        action->trigger();
-    }
-    QList<QStringList> nmcliCalls() const { return fakes.calls("nmcli"); }
-    bool waitForCalls(int count) const
-    {
-        return QTest::qWaitFor([&] { return nmcliCalls().size() >= count; }, 10000);
-    }
-
-    // "title | text | buttons | default button" of every box so far.
-    QStringList boxes() const
-    {
-        QStringList all;
-        for (const MessageBoxAnswerer::Seen &seen : answerer.seen()) {
-            all << QStringList { seen.title, seen.text,
-                                 MessageBoxAnswerer::buttonNames(seen.buttons),
-                                 MessageBoxAnswerer::buttonNames(seen.defaultButton) }
-                       .join(" | ");
-        }
-        return all;
-    }
-
-    FakePrograms fakes;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MainWindowProbe> probe;
-    MessageBoxAnswerer answerer;
-};
+// The bench's nmcli, with the listing, the modification or the reactivation (`slowCall` 1, 2 or
+// 3) taking half a second, long enough to act while it runs.
+void installNmcli(ApplyBench &bench, const QString &modCode = {}, const QString &upCode = {},
+                  int slowCall = 0)
+{
+    const auto slow = [slowCall](int call, const QString &code) {
+        return call == slowCall ? QStringLiteral("sleep 0.5\n") + code : code;
+    };
+    bench.installNmcli(slow(2, modCode), slow(3, upCode), slow(1, QString()));
+}
 } // namespace
 
 void TestRestore::cleanup()
@@ -137,10 +68,11 @@ void TestRestore::cleanup()
 
 void TestRestore::menuKeepsStandardEntries()
 {
-    Bench bench;
+    ApplyBench bench;
     QMenu *menu = bench.window->titlebar()->menu();
-    QVERIFY(bench.entry());
-    QCOMPARE(menu->actions().constFirst(), bench.entry());
+    QAction *entry = Controls(*bench.window).undo;
+    QVERIFY(entry);
+    QCOMPARE(menu->actions().constFirst(), entry);
 
     // DTK adds its own entries when the menu opens for the first time.
     QTimer::singleShot(200, menu, [menu] { menu->close(); });
@@ -152,20 +84,20 @@ void TestRestore::menuKeepsStandardEntries()
     }
     // About and Exit at least; a DDE desktop adds Theme, an installed manual Help.
     QVERIFY2(texts.size() >= 3, qPrintable(texts.join(", ")));
-    QCOMPARE(texts.constFirst(), QString::fromUtf8(entryText));
+    QCOMPARE(texts.constFirst(), QStringLiteral("恢复自动获取DNS"));
 }
 
 void TestRestore::restoreRunsModificationThenReactivation()
 {
-    Bench bench;
+    ApplyBench bench;
     // A slow modification: a reactivation started too early would overlap it.
-    bench.installNmcli("sleep 0.3; exit 0");
+    installNmcli(bench, "sleep 0.3");
     // Right after start-up, with the best server of an earlier test already applied.
     bench.probe->resetTest();
     dnsApplied = true;
 
     bench.answerer.answerWith(QMessageBox::Yes);
-    bench.restore();
+    bench.undo();
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(100);
     QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
@@ -176,9 +108,9 @@ void TestRestore::restoreRunsModificationThenReactivation()
 
     // The best server of the current test may be written again.
     QVERIFY(!dnsApplied);
-    bench.probe->setFinishedRun(bestServer, "10.123/11.456/12.789/0.987");
+    bench.probe->setFinishedRun(ApplyBench::bestServer, ApplyBench::answered);
     bench.answerer.answerWith(QMessageBox::No);
-    bench.probe->ui()->set_Result_Btn->click();
+    bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(3));
     QCOMPARE(
         bench.answerer.seen().at(2).text,
@@ -193,11 +125,15 @@ void TestRestore::refused_data()
     QTest::addColumn<Before>("before");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("during a run")
-        << Before::Running
-        << QStringList { "错误 | 正在测试，请等待测试结束后再恢复自动获取DNS。 | Ok | Ok" };
+    QTest::newRow("during a run") << Before::Running
+                                  << QStringList {
+                                         "warning | window | 错误 | "
+                                         "正在测试，请等待测试结束后再恢复自动获取DNS。 | "
+                                         "Ok | Ok"
+                                     };
     QTest::newRow("empty interface box")
-        << Before::NoInterface << QStringList { "错误 | 没有可用的网卡，未作任何更改。 | Ok | Ok" };
+        << Before::NoInterface
+        << QStringList { "warning | window | 错误 | 没有可用的网卡，未作任何更改。 | Ok | Ok" };
     QTest::newRow("confirmation declined") << Before::Declined << QStringList { confirmation };
     QTest::newRow("confirmation closed") << Before::Closed << QStringList { confirmation };
 }
@@ -207,14 +143,14 @@ void TestRestore::refused()
     QFETCH(Before, before);
     QFETCH(QStringList, expected);
 
-    Bench bench;
-    bench.installNmcli();
+    ApplyBench bench;
+    installNmcli(bench);
     switch (before) {
     case Before::Running:
         bench.probe->setTesting(true);
         break;
     case Before::NoInterface:
-        bench.probe->ui()->comboBox_hw->clear();
+        bench.setInterface(QString());
         break;
     case Before::Declined:
         bench.answerer.answerWith(QMessageBox::No);
@@ -224,12 +160,12 @@ void TestRestore::refused()
         bench.answerer.answerWith(QMessageBox::Cancel);
         break;
     }
-    const QVector<QProcess *> processes = bench.probe->processList();
+    const QList<QProcess *> processes = processesOf(*bench.window);
 
-    bench.restore();
+    bench.undo();
     QTest::qWait(300);
     QCOMPARE(bench.boxes(), expected);
-    QCOMPARE(bench.probe->processList(), processes);
+    QCOMPARE(processesOf(*bench.window), processes);
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
 }
 
@@ -253,14 +189,13 @@ void TestRestore::refusedWhileUnderWay()
     QFETCH(bool, secondIsApply);
     QFETCH(int, slowCall);
 
-    Bench bench;
-    bench.installNmcli("exit 0", "exit 0", slowCall);
-    bench.probe->setFinishedRun(bestServer, "10.123/11.456/12.789/0.987");
+    ApplyBench bench;
+    installNmcli(bench, {}, {}, slowCall);
     const auto start = [&](bool apply) {
         if (apply)
-            bench.probe->ui()->set_Result_Btn->click();
+            bench.apply();
         else
-            bench.restore();
+            bench.undo();
     };
 
     bench.answerer.answerWith(QMessageBox::Yes);
@@ -272,13 +207,13 @@ void TestRestore::refusedWhileUnderWay()
     QCOMPARE(bench.boxes().value(1), QString::fromUtf8(busy));
     QCOMPARE(bench.boxes().size(), 3);
     QCOMPARE(bench.nmcliCalls().size(), 3);
-    QCOMPARE(bench.nmcliCalls().value(1).value(4), firstIsApply ? bestServer : "");
+    QCOMPARE(bench.nmcliCalls().value(1).value(4), firstIsApply ? ApplyBench::bestServer : "");
 }
 
 void TestRestore::failures_data()
 {
-    QTest::addColumn<QString>("modBody");
-    QTest::addColumn<QString>("upBody");
+    QTest::addColumn<QString>("modCode");
+    QTest::addColumn<QString>("upCode");
     QTest::addColumn<QList<QStringList>>("calls");
     // The box's text: its start, words of its leading sentence, and its last line, which
     // tells what nmcli said.
@@ -286,53 +221,50 @@ void TestRestore::failures_data()
     QTest::addColumn<QString>("sentence");
     QTest::addColumn<QString>("detail");
 
+    const QString none; // the step ends with 0
     const QList<QStringList> all { listingCall, restoreCall, reactivation };
     const QList<QStringList> noReactivation { listingCall, restoreCall };
     const QString failed = "恢复自动获取DNS失败：";
     QTest::newRow("modification refused")
-        << "echo 'Error: Failed to modify connection: Insufficient privileges' >&2; exit 1"
-        << "exit 0" << noReactivation << failed << "管理员授权"
+        << "echo 'Error: Failed to modify connection: Insufficient privileges' >&2; exit 1" << none
+        << noReactivation << failed << "管理员授权"
         << "\nnmcli con mod: exit code 1: Error: Failed to modify connection: Insufficient "
            "privileges";
     QTest::newRow("modification killed by a signal")
-        << "kill -KILL $$"
-        << "exit 0" << noReactivation << failed << "意外终止"
+        << "kill -KILL $$" << none << noReactivation << failed << "意外终止"
         << "\nnmcli con mod: Process crashed";
-    QTest::newRow("modification hangs") << "exec sleep 30"
-                                        << "exit 0" << noReactivation << failed << "没有应答"
-                                        << "\nnmcli con mod: no answer within 1 s";
+    QTest::newRow("modification hangs")
+        << "exec sleep 30" << none << noReactivation << failed << "没有应答"
+        << "\nnmcli con mod: no answer within 1 s";
     QTest::newRow("reactivation exits 4")
-        << "exit 0"
-        << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all << failed
-        << "无法激活"
+        << none << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all
+        << failed << "无法激活"
         << "\nnmcli con up: exit code 4: Error: Connection activation failed: no carrier";
     QTest::newRow("nmcli gone before the reactivation")
-        << "rm -f -- \"$0\"; exit 0"
-        << "exit 0" << noReactivation << failed << "无法运行 nmcli"
+        << "rm -f -- \"$0\"" << none << noReactivation << failed << "无法运行 nmcli"
         << "\nnmcli con up: execvp: No such file or directory";
     QTest::newRow("no profile on the interface")
-        << "exit 0"
-        << "exit 0" << QList<QStringList> { listingCall }
+        << none << none << QList<QStringList> { listingCall }
         << "无法获取硬件UUID，请确认选择了正确的网络设备" << QString() << QString();
 }
 
 void TestRestore::failures()
 {
-    QFETCH(QString, modBody);
-    QFETCH(QString, upBody);
+    QFETCH(QString, modCode);
+    QFETCH(QString, upCode);
     QFETCH(QList<QStringList>, calls);
     QFETCH(QString, start);
     QFETCH(QString, sentence);
     QFETCH(QString, detail);
 
-    Bench bench;
-    bench.installNmcli(modBody, upBody);
+    ApplyBench bench;
+    installNmcli(bench, modCode, upCode);
     if (calls.size() == 1)
-        bench.probe->ui()->comboBox_hw->setItemText(0, "wlan0:192.0.2.7");
+        bench.setInterface("wlan0:192.0.2.7");
     dnsApplied = true;
     MainWindowProbe::setNmcliStepTimeLimit(1000);
     bench.answerer.answerWith(QMessageBox::Yes);
-    bench.restore();
+    bench.undo();
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(300);
     QCOMPARE(bench.answerer.seen().size(), 2);
@@ -349,13 +281,8 @@ void TestRestore::failures()
 
 void TestRestore::resetOrCloseMidway_data()
 {
-    QTest::addColumn<QString>("action"); // "reset", "start" or "close" (the window)
-    QTest::addColumn<int>("slowCall");
-    const char *const steps[] = { "lookup", "modification", "reactivation" };
-    for (const char *action : { "reset", "start", "close" }) {
-        for (int call = 1; call <= 3; ++call)
-            QTest::addRow("%s during the %s", action, steps[call - 1]) << action << call;
-    }
+    // "close": the window is closed.
+    ApplyBench::addActionsDuringSteps({ "reset", "start", "close" });
 }
 
 void TestRestore::resetOrCloseMidway()
@@ -363,20 +290,19 @@ void TestRestore::resetOrCloseMidway()
     QFETCH(QString, action);
     QFETCH(int, slowCall);
 
-    Bench bench;
-    bench.installNmcli("exit 0", "exit 0", slowCall);
+    ApplyBench bench;
+    installNmcli(bench, {}, {}, slowCall);
     bench.answerer.answerWith(QMessageBox::Yes);
-    bench.restore();
+    bench.undo();
     QVERIFY(bench.waitForCalls(slowCall));
     // Like an apply, an undo whose profile is being changed runs to its end, even without the
     // window; it needs no test result, so a reset changes nothing it relies on. A start waits.
     const QPointer<NetworkUtils> utils(bench.probe->networkUtils());
     QStringList expected { confirmation };
     if (action == "close") {
-        bench.probe.reset();
-        bench.window.reset();
+        bench.closeWindow();
     } else if (action == "start") {
-        bench.probe->ui()->start_Test_Btn->click();
+        Controls(*bench.window).start->click();
         expected << busy << success;
     } else {
         bench.probe->resetTest();

@@ -2,6 +2,7 @@
 // The menu entry that puts a profile's DNS back to automatic, against a real NetworkManager.
 // apply-real-nm.sh runs this inside a sandbox that has one interface with one active profile;
 // nothing here reaches the machine's own network.
+#include "controls.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
 #include "nmclioutput.h"
@@ -46,12 +47,7 @@ QString stateOf(const QString &uuid)
 // title and text of the box that follows.
 QString restoreThroughMenu(MainWindow &window)
 {
-    QAction *entry = nullptr;
-    const QList<QAction *> actions = window.titlebar()->menu()->actions();
-    for (QAction *action : actions) {
-        if (action->text() == QStringLiteral("恢复自动获取DNS"))
-            entry = action;
-    }
+    QAction *entry = Controls(window).undo;
     if (!entry)
         return QStringLiteral("no menu entry");
     MessageBoxAnswerer answerer;
@@ -59,8 +55,7 @@ QString restoreThroughMenu(MainWindow &window)
     entry->trigger();
     if (!answerer.waitForBoxes(2, 30000))
         return QStringLiteral("no outcome");
-    const MessageBoxAnswerer::Seen box = answerer.seen().at(1);
-    return box.title + QStringLiteral(" | ") + box.text;
+    return answerer.describe(1);
 }
 } // namespace
 
@@ -78,7 +73,8 @@ void TestRestoreNm::unchangedProfileStaysAsItWas()
     QVERIFY2(!before.startsWith(QStringLiteral("nmcli failed")), qPrintable(before));
     MainWindow window;
 
-    QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
+    QCOMPARE(restoreThroughMenu(window),
+             QStringLiteral("information | window | 成功 | 已恢复自动获取DNS | Ok | Ok"));
     QCOMPARE(nmcliOutput({ "-g", settings, "con", "show", uuid }), before);
     QCOMPARE(stateOf(uuid), QStringLiteral("activated"));
 }
@@ -87,12 +83,12 @@ void TestRestoreNm::restoreUndoesAnApply()
 {
     const QString ipv6Before = nmcliOutput({ "-g", "ipv6.method,ipv6.dns", "con", "show", uuid });
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setFinishedRun(bestServer, QStringLiteral("10.123/11.456/12.789/0.987"));
+    MainWindowProbe(window).setFinishedRun(bestServer,
+                                           QStringLiteral("10.123/11.456/12.789/0.987"));
     {
         MessageBoxAnswerer answerer;
         answerer.answerWith(QMessageBox::Yes);
-        probe.ui()->set_Result_Btn->click();
+        Controls(window).apply->click();
         QVERIFY(answerer.waitForBoxes(2, 30000));
         QCOMPARE(answerer.seen().at(1).text,
                  "重启成功\n网卡 " + qEnvironmentVariable("VELTRAND_SANDBOX_IFNAME")
@@ -102,7 +98,8 @@ void TestRestoreNm::restoreUndoesAnApply()
              QStringLiteral("127.0.0.53\nyes"));
     QVERIFY(dnsApplied);
 
-    QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
+    QCOMPARE(restoreThroughMenu(window),
+             QStringLiteral("information | window | 成功 | 已恢复自动获取DNS | Ok | Ok"));
     // nmcli -g prints an empty line for the empty server list.
     QCOMPARE(nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
              QStringLiteral("no"));
@@ -122,7 +119,8 @@ void TestRestoreNm::twinNamesRestoreOnlyTheActiveProfile()
         QCOMPARE(nmcliOutput(QStringList { "con", "mod", profile } + applied), QString());
     MainWindow window;
 
-    QCOMPARE(restoreThroughMenu(window), QStringLiteral("成功 | 已恢复自动获取DNS"));
+    QCOMPARE(restoreThroughMenu(window),
+             QStringLiteral("information | window | 成功 | 已恢复自动获取DNS | Ok | Ok"));
     QCOMPARE(
         nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", twins.activeUuid }),
         QStringLiteral("no"));

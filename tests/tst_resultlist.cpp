@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Rows of the result list: what they paint, how they compare, and the window's row operations.
+// Rows of the result list: what they paint, how they compare, and how the window shows them.
 #include "app/startup.h"
-#include "eventcounter.h"
+#include "controls.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
-#include "mainwindowprobe.h"
 #include "testmain.h"
+#include "window/mainwindow.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QStackedWidget>
 
 #include <memory>
 
@@ -24,7 +25,6 @@ private slots:
     void foreground();
     void sameAs_data();
     void sameAs();
-    void rowOperationsSkipForeignRows();
     void listShowsColumnsAndRows();
     void listDrawnBeforeShownHasColumns();
     void rowsDieWithTheView();
@@ -83,14 +83,6 @@ int darkPixels(const QImage &image, const QRect &region)
                 ++dark;
     return dark;
 }
-
-class ForeignRow : public Dtk::Widget::DSimpleListItem
-{
-public:
-    bool sameAs(DSimpleListItem *) override { return false; }
-    void drawBackground(QRect, QPainter *, int, bool, bool) override { }
-    void drawForeground(QRect, QPainter *, int, int, bool, bool) override { }
-};
 
 } // namespace
 
@@ -187,51 +179,16 @@ void TestResultList::sameAs()
     QVERIFY(!row.sameAs(nullptr));
 }
 
-void TestResultList::rowOperationsSkipForeignRows()
-{
-    MainWindow window;
-    window.show();
-    MainWindowProbe probe(window);
-    probe.ui()->stackedWidget->setCurrentIndex(1);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    EventCounter paints(QEvent::Paint, probe.listView());
-    probe.setItemResult(2, QStringLiteral("1.000/2.000/3.000/0.100"));
-    QCOMPARE(paints.count(), 1);
-    QCOMPARE(qobject_cast<MultiListItem *>(probe.listItems().at(2))->resultText,
-             QStringLiteral("1.000/2.000/3.000/0.100"));
-
-    probe.setBestIndex(2);
-    probe.colorBestItem(true, Qt::red);
-    QCOMPARE(paints.count(), 2);
-    auto *best = qobject_cast<MultiListItem *>(probe.listItems().at(2));
-    QVERIFY(best->useColor);
-    QCOMPARE(best->textColor, QColor(Qt::red));
-
-    // A foreign row and a null row are left alone, and nothing is repainted.
-    ForeignRow foreign;
-    probe.listItemsRef()[1] = &foreign;
-    probe.listItemsRef()[3] = nullptr;
-    probe.setItemResult(1, QStringLiteral("x"));
-    probe.setItemResult(3, QStringLiteral("x"));
-    probe.setBestIndex(1);
-    probe.colorBestItem(true, Qt::red);
-    probe.setBestIndex(3);
-    probe.colorBestItem(true, Qt::red);
-    QCOMPARE(paints.count(), 2);
-    probe.listView()->removeEventFilter(&paints);
-}
-
 void TestResultList::listShowsColumnsAndRows()
 {
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     Startup::presentWindow(window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    probe.ui()->stackedWidget->setCurrentIndex(1);
+    controls.pages->setCurrentWidget(controls.testPage);
     QVERIFY(window.minimumSize() == window.maximumSize());
 
-    MultiListView *list = probe.listView();
+    MultiListView *list = controls.list;
     QVERIFY2(list->width() >= 300 + 300 + 100, "the list is too narrow for its columns");
     const QImage image = list->grab().toImage();
     // Each column's title and each row's address and result must leave ink in its own region.

@@ -4,13 +4,15 @@
 // ("natural") or makes the diagram give way ("shrunk").
 #include "app/screenfit.h"
 #include "app/startup.h"
-#include "mainwindowprobe.h"
+#include "controls.h"
 #include "testmain.h"
+#include "window/mainwindow.h"
 
 #include <DTitlebar>
 
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -84,7 +86,7 @@ void TestScreenFit::wholeWindowOnScreen()
 {
     const QByteArray expected = qgetenv("VELTRAND_EXPECT_DIAGRAM");
     MainWindow window;
-    MainWindowForm *ui = MainWindowProbe(window).ui();
+    const Controls controls(window);
     Startup::presentWindow(window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect available = window.screen()->availableGeometry();
@@ -115,16 +117,16 @@ void TestScreenFit::wholeWindowOnScreen()
                             .arg(window.sizeHint().height())));
 
     QVERIFY(usableInside(window.titlebar(), available));
-    QVERIFY(usableInside(ui->next_Intro_Btn, available));
-    ui->next_Intro_Btn->click();
+    QVERIFY(usableInside(controls.next, available));
+    controls.next->click();
     for (QWidget *control :
-         { static_cast<QWidget *>(ui->progressBar), static_cast<QWidget *>(ui->start_Test_Btn),
-           static_cast<QWidget *>(ui->update_DNS_List), static_cast<QWidget *>(ui->comboBox_hw),
-           static_cast<QWidget *>(ui->pre_Test_Btn), static_cast<QWidget *>(ui->set_Result_Btn) })
+         { static_cast<QWidget *>(controls.progress), static_cast<QWidget *>(controls.start),
+           static_cast<QWidget *>(controls.update), static_cast<QWidget *>(controls.interfaces),
+           static_cast<QWidget *>(controls.previous), static_cast<QWidget *>(controls.apply) })
         QVERIFY2(usableInside(control, available), qPrintable(control->objectName()));
-    ui->pre_Test_Btn->click();
+    controls.previous->click();
 
-    const QLabel *diagram = ui->label_DNS_exp;
+    const QLabel *diagram = controls.diagram;
     const QPixmap pixmap = diagram->pixmap(Qt::ReturnByValue);
     const QSize picture = pixmap.size() / pixmap.devicePixelRatio();
     if (expected == "natural") {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: single instance, application metadata, about dialog, fixed and centred window.
 #include "app/startup.h"
+#include "applybench.h"
 #include "drivenprogram.h"
 #include "fakeprograms.h"
-#include "mainwindowprobe.h"
 #include "testmain.h"
+#include "window/mainwindow.h"
 
 #include <DAboutDialog>
 #include <DApplication>
@@ -341,7 +342,7 @@ void TestStartup::withoutDisplay()
 
 void TestStartup::closingDuringTheChangeLetsItFinish_data()
 {
-    QTest::addColumn<QString>("upBody");
+    QTest::addColumn<QString>("upBody"); // what the reactivation does
     QTest::addColumn<QString>("ended"); // what the program says at its end
     QTest::newRow("reactivated") << "sleep 0.5"
                                  << "\"the profile is changed and reactivated\"";
@@ -358,31 +359,16 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
     // The built-in servers answer from the fake ping; the fake nmcli lists a profile for every
     // interface of this machine, and no nmcli of the machine can be reached.
     FakePrograms fakes;
-    fakes.limitPathTo({ "grep", "dirname", "sleep", "touch" });
-    fakes.install("ping",
-                  "case ${*: -1} in\n"
-                  "223.5.5.5) rtt=0.100/0.200/0.300/0.100 ;;\n"
-                  "*) rtt=10.000/20.000/30.000/5.000 ;;\n"
-                  "esac\n"
-                  "echo \"--- ${*: -1} ping statistics ---\"\n"
-                  "echo '3 packets transmitted, 3 received, 0% packet loss'\n"
-                  "echo \"rtt min/avg/max/mdev = $rtt ms\"");
-    const QString uuid = "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d";
+    fakes.limitPathTo({ "grep", "dirname", "cat", "sleep", "touch" });
+    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
+    const QString uuid = QLatin1String(Profiles::wiredUuid);
+    QByteArray listing;
+    for (const QString &device : QDir(QStringLiteral("/sys/class/net"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+        listing += "wired  " + uuid.toLatin1() + "  ethernet  " + device.toLocal8Bit() + '\n';
     // A modification that takes seconds, as it does while an authentication dialog is open.
-    fakes.install("nmcli",
-                  "case \"$1 $2\" in\n"
-                  "'con show')\n"
-                  "    for device in /sys/class/net/*; do\n"
-                  "        printf 'wired  "
-                      + uuid
-                      + "  ethernet  %s\\n' \"${device##*/}\"\n"
-                        "    done ;;\n"
-                        "'con mod') touch \"$here/modifying\"; sleep 2 ;;\n"
-                        "'con up') "
-                      + upBody
-                      + " ;;\n"
-                        "*) exit 99 ;;\n"
-                        "esac");
+    fakes.installNmcli(listing,
+                       { { "mod", "touch \"$here/modifying\"; sleep 2" }, { "up", upBody } });
     const QDir here(fakes.directory());
     DrivenProgram veltrand;
     veltrand.program = VELTRAND_BINARY;
@@ -400,10 +386,8 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
     // The reactivation ran after the window had closed, no box came after it, and the program
     // ended after it.
     QCOMPARE(fakes.calls("nmcli"),
-             QList<QStringList>(
-                 { { "con", "show" },
-                   { "con", "mod", uuid, "ipv4.dns", "223.5.5.5", "ipv4.ignore-auto-dns", "yes" },
-                   { "con", "up", uuid } }));
+             QList<QStringList>({ Profiles::listingCall(), Profiles::modification("223.5.5.5"),
+                                  Profiles::reactivation() }));
     QStringList order;
     for (const QString &event : events) {
         if (event.startsWith("nmcli") || event.startsWith("driver box")

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The test run: one ping after the other, the rows, the progress bar, the choice and the end.
+#include "controls.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
 
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -55,28 +58,14 @@ namespace {
 const QStringList builtIn = builtInServers();
 const QString failure = QStringLiteral("000/999/999/0");
 
-// A fake ping that answers each address of `rtt` with that statistics line and every other one
-// with no reply at all, after `delaySeconds`.
-QString answering(const QMap<QString, QString> &rtt, double delaySeconds = 0)
+// The fake ping's table: each address of `rtt` answers with those reply times, every other one
+// not at all.
+QStringList answering(const QMap<QString, QString> &rtt)
 {
-    QString body = QStringLiteral("address=${*: -1}\ncase $address in\n");
+    QStringList answers;
     for (auto it = rtt.cbegin(); it != rtt.cend(); ++it)
-        body += QStringLiteral("'%1') rtt='%2' ;;\n").arg(it.key(), it.value());
-    body += QStringLiteral(
-        "*) rtt= ;;\n"
-        "esac\n"
-        "echo \"PING $address ($address) 56(84) bytes of data.\"\n"
-        "echo\n"
-        "echo \"--- $address ping statistics ---\"\n"
-        "if [ -n \"$rtt\" ]; then\n"
-        "    echo '3 packets transmitted, 3 received, 0% packet loss, time 2003ms'\n"
-        "    echo \"rtt min/avg/max/mdev = $rtt ms\"\n"
-        "else\n"
-        "    echo '3 packets transmitted, 0 received, 100% packet loss, time 2003ms'\n"
-        "fi\n");
-    if (delaySeconds > 0)
-        body += QStringLiteral("sleep %1\n").arg(delaySeconds);
-    return body;
+        answers << it.key() + QLatin1Char(' ') + it.value();
+    return answers;
 }
 
 QString debugLine(const QString &address)
@@ -93,15 +82,10 @@ QStringList pingLines(const DebugCapture &debug)
     return lines;
 }
 
-QList<int> colouredRows(const MainWindowProbe &probe)
+// The processes the window has started and not yet let go.
+QList<QProcess *> processesOf(const MainWindow &window)
 {
-    QList<int> rows;
-    for (int i = 0; i < probe.listItems().size(); ++i) {
-        auto *row = qobject_cast<MultiListItem *>(probe.listItems().at(i));
-        if (row->useColor)
-            rows << i;
-    }
-    return rows;
+    return window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QList<int> values(const QSignalSpy &spy)
@@ -138,19 +122,17 @@ void TestTestRun::cleanupTestCase()
 void TestTestRun::builtInList()
 {
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"),
-                 answering({ { builtIn[0], "21.304/23.118/25.902/1.953" },
-                             { builtIn[1], "22.871/24.560/27.044/1.712" },
-                             { builtIn[2], "8.112/9.034/10.457/0.961" },
-                             { builtIn[3], "8.907/10.266/12.030/1.284" } }));
+    fake.installPing(answering({ { builtIn[0], "21.304/23.118/25.902/1.953" },
+                                 { builtIn[1], "22.871/24.560/27.044/1.712" },
+                                 { builtIn[2], "8.112/9.034/10.457/0.961" },
+                                 { builtIn[3], "8.907/10.266/12.030/1.284" } }));
     MainWindow window;
-    MainWindowProbe probe(window);
-    QSignalSpy progress(probe.testProgressBar(), &QProgressBar::valueChanged);
+    QSignalSpy progress(Controls(window).progress, &QProgressBar::valueChanged);
     QSignalSpy finished(&window, &MainWindow::pingFinished);
     DebugCapture debug;
     const int notifications = service->calls().size();
 
-    QVERIFY(runToEnd(probe));
+    QVERIFY(runToEnd(window));
 
     QCOMPARE(values(progress), QList<int>({ 1, 3, 6, 9, 12, 15 }));
     QCOMPARE(finished.count(), 5);
@@ -158,23 +140,16 @@ void TestTestRun::builtInList()
     const QStringList summaries { "21.304/23.118/25.902/1.953", "22.871/24.560/27.044/1.712",
                                   "8.112/9.034/10.457/0.961", "8.907/10.266/12.030/1.284",
                                   failure };
-    QCOMPARE(probe.pingResults().toList(), summaries);
-    QCOMPARE(rowTexts(probe), summaries);
-    QCOMPARE(probe.avgDelays(), QVector<double>({ 23.118, 24.560, 9.034, 10.266, 999 }));
-    QCOMPARE(probe.bestIndex(), 2);
-    QCOMPARE(probe.bestDns(), QStringLiteral("223.5.5.5"));
-    QCOMPARE(colouredRows(probe), QList<int>({ 2 }));
-    QCOMPARE(qobject_cast<MultiListItem *>(probe.listItems().at(2))->textColor, QColor(Qt::red));
-    QVERIFY(!probe.testing());
-    QCOMPARE(probe.nextIndex(), probe.dnsCount() + 1);
+    QCOMPARE(rowTexts(window), summaries);
+    QCOMPARE(bestRows(window), QList<int>({ 2 }));
+    QCOMPARE(rowAddresses(window).value(2), QStringLiteral("223.5.5.5"));
+    QCOMPARE(rowsOf(window).at(2)->textColor, QColor(Qt::red));
 
-    QCOMPARE(probe.processList().size(), 5);
+    const QList<QProcess *> processes = processesOf(window);
+    QCOMPARE(processes.size(), 5);
     for (int i = 0; i < 5; ++i) {
-        QProcess *process = probe.processList().at(i);
-        QVERIFY(process);
-        QCOMPARE(process->parent(), &window);
-        QCOMPARE(process->state(), QProcess::NotRunning);
-        QCOMPARE(process->arguments(), pingArguments(builtIn.at(i)));
+        QCOMPARE(processes.at(i)->state(), QProcess::NotRunning);
+        QCOMPARE(processes.at(i)->arguments(), pingArguments(builtIn.at(i)));
     }
     QList<QStringList> expectedCalls;
     QStringList expectedLines;
@@ -185,96 +160,84 @@ void TestTestRun::builtInList()
     QCOMPARE(fake.calls(QStringLiteral("ping")), expectedCalls);
     QCOMPARE(pingLines(debug), expectedLines);
     QVERIFY2(oneAtATime(fake.events()), qPrintable(fake.events().join(QLatin1Char(','))));
-
-    // The run's own handler and the five finished handlers, all taken down at the end.
-    QCOMPARE(probe.connectionList().size(), 6);
-    for (const QMetaObject::Connection &connection : probe.connectionList())
-        QVERIFY(!connection);
-    QVERIFY(!probe.lastConnection());
 }
 
 void TestTestRun::secondRunUsesOwnResults()
 {
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"),
-                 answering({ { builtIn[0], "1.0/5.0/9.0/1.0" },
-                             { builtIn[2], "1.0/2.0/3.0/1.0" },
-                             { builtIn[4], "1.0/3.0/5.0/1.0" } }));
+    fake.installPing(answering({ { builtIn[0], "1.0/5.0/9.0/1.0" },
+                                 { builtIn[2], "1.0/2.0/3.0/1.0" },
+                                 { builtIn[4], "1.0/3.0/5.0/1.0" } }));
     MainWindow window;
-    MainWindowProbe probe(window);
-    QVERIFY(runToEnd(probe));
-    QCOMPARE(probe.bestDns(), builtIn[2]);
+    const MainWindowProbe probe(window);
+    QVERIFY(runToEnd(window));
+    QCOMPARE(bestRows(window), QList<int>({ 2 }));
 
     // Now the first winner does not answer, and the fourth server is quickest.
-    fake.install(QStringLiteral("ping"),
-                 answering({ { builtIn[0], "1.0/5.0/9.0/1.0" },
-                             { builtIn[1], "1.0/4.0/9.0/1.0" },
-                             { builtIn[3], "1.0/3.5/9.0/1.0" },
-                             { builtIn[4], "1.0/3.5/5.0/1.0" } },
-                           0.2));
-    probe.ui()->start_Test_Btn->click();
+    fake.installPing(answering({ { builtIn[0], "1.0/5.0/9.0/1.0" },
+                                 { builtIn[1], "1.0/4.0/9.0/1.0" },
+                                 { builtIn[3], "1.0/3.5/9.0/1.0" },
+                                 { builtIn[4], "1.0/3.5/5.0/1.0" } }),
+                     0.2);
+    Controls(window).start->click();
     QVERIFY(probe.testing());
-    QCOMPARE(rowTexts(probe), QVector<QString>(5, QStringLiteral("待测试")).toList());
-    QVERIFY(colouredRows(probe).isEmpty());
-    QVERIFY(probe.bestDns().isEmpty());
-    QVERIFY(probe.pingResults().isEmpty());
-    QVERIFY(probe.avgDelays().isEmpty());
-    QCOMPARE(probe.processList().size(), 1);
-    QCOMPARE(probe.testProgressBar()->value(), 1);
+    QCOMPARE(rowTexts(window), QVector<QString>(5, QStringLiteral("待测试")).toList());
+    QVERIFY(bestRows(window).isEmpty());
+    QCOMPARE(processesOf(window).size(), 1);
+    QCOMPARE(Controls(window).progress->value(), 1);
 
     QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 20000));
-    QCOMPARE(probe.avgDelays(), QVector<double>({ 5.0, 4.0, 999, 3.5, 3.5 }));
-    QCOMPARE(probe.bestIndex(), 3);
-    QCOMPARE(probe.bestDns(), builtIn[3]);
-    QCOMPARE(colouredRows(probe), QList<int>({ 3 }));
-    QCOMPARE(probe.processList().size(), 5);
+    QCOMPARE(rowTexts(window),
+             QStringList({ "1.0/5.0/9.0/1.0", "1.0/4.0/9.0/1.0", failure, "1.0/3.5/9.0/1.0",
+                           "1.0/3.5/5.0/1.0" }));
+    // Of two equal averages the first wins.
+    QCOMPARE(bestRows(window), QList<int>({ 3 }));
+    QCOMPARE(rowAddresses(window).value(3), builtIn[3]);
+    QCOMPARE(processesOf(window).size(), 5);
 }
 
 void TestTestRun::oneServer()
 {
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), answering({ { "127.0.0.1", "0.1/0.2/0.3/0.1" } }));
+    fake.installPing(answering({ { "127.0.0.1", "0.1/0.2/0.3/0.1" } }));
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList({ QStringLiteral("127.0.0.1") });
-    QSignalSpy progress(probe.testProgressBar(), &QProgressBar::valueChanged);
+    MainWindowProbe(window).setDnsList({ QStringLiteral("127.0.0.1") });
+    QSignalSpy progress(Controls(window).progress, &QProgressBar::valueChanged);
     QSignalSpy finished(&window, &MainWindow::pingFinished);
 
-    QVERIFY(runToEnd(probe));
+    QVERIFY(runToEnd(window));
     QCOMPARE(values(progress), QList<int>({ 1, 3 }));
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(probe.nextIndex(), 2);
-    QCOMPARE(rowTexts(probe), QStringList { "0.1/0.2/0.3/0.1" });
-    QCOMPARE(colouredRows(probe), QList<int>({ 0 }));
+    QCOMPARE(rowLines(window), QStringList { "127.0.0.1|0.1/0.2/0.3/0.1" });
+    QCOMPARE(bestRows(window), QList<int>({ 0 }));
 }
 
 void TestTestRun::pressDuringRun()
 {
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), answering({ { "127.0.0.2", "0.1/0.2/0.3/0.1" } }, 0.3));
+    fake.installPing(answering({ { "127.0.0.2", "0.1/0.2/0.3/0.1" } }), 0.3);
     MainWindow window;
+    const Controls controls(window);
     MainWindowProbe probe(window);
     probe.setDnsList({ QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") });
     MessageBoxAnswerer boxes;
-    probe.ui()->start_Test_Btn->click();
-    QVERIFY(QTest::qWaitFor([&] { return probe.processList().size() == 2; }, 10000));
+    controls.start->click();
+    QVERIFY(QTest::qWaitFor([&] { return processesOf(window).size() == 2; }, 10000));
 
-    const QVector<QProcess *> processes = probe.processList();
-    const auto rows = probe.listItems();
-    const QStringList texts = rowTexts(probe);
+    const QList<QProcess *> processes = processesOf(window);
+    const QList<MultiListItem *> rows = rowsOf(window);
+    const QStringList texts = rowTexts(window);
     for (int i = 0; i < 3; ++i)
-        probe.ui()->start_Test_Btn->click();
-    QCOMPARE(probe.processList(), processes);
-    QCOMPARE(probe.listItems(), rows);
-    QCOMPARE(rowTexts(probe), texts);
-    QCOMPARE(probe.nextIndex(), 2);
-    QCOMPARE(probe.testProgressBar()->value(), 3);
+        controls.start->click();
+    QCOMPARE(processesOf(window), processes);
+    QCOMPARE(rowsOf(window), rows);
+    QCOMPARE(rowTexts(window), texts);
+    QCOMPARE(controls.progress->value(), 3);
     QVERIFY(probe.testing());
 
     QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 10000));
     QCOMPARE(fake.calls(QStringLiteral("ping")).size(), 2);
-    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(bestRows(window), QList<int>({ 1 }));
     QVERIFY(boxes.seen().isEmpty());
 }
 
@@ -291,16 +254,15 @@ void TestTestRun::addressIsOneOperand()
 {
     QFETCH(QString, address);
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), answering({}));
+    fake.installPing({});
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList({ address });
+    MainWindowProbe(window).setDnsList({ address });
     DebugCapture debug;
 
-    QVERIFY(runToEnd(probe));
+    QVERIFY(runToEnd(window));
     QCOMPARE(fake.calls(QStringLiteral("ping")), QList<QStringList>({ pingArguments(address) }));
     QCOMPARE(pingLines(debug), QStringList { debugLine(address) });
-    QCOMPARE(probe.pingResults().toList(), QStringList { failure });
+    QCOMPARE(rowTexts(window), QStringList { failure });
 }
 
 void TestTestRun::pingCannotRun_data()
@@ -316,18 +278,20 @@ void TestTestRun::pingCannotRun()
     FakePrograms fake;
     const QByteArray searchPath = qgetenv("PATH");
     if (present) {
-        fake.install(QStringLiteral("ping"), answering({}));
+        fake.installPing({});
         QFile::setPermissions(fake.directory() + QStringLiteral("/ping"),
                               QFile::ReadOwner | QFile::WriteOwner);
     }
     // Only the fake directory: the real ping must not be found behind it.
     qputenv("PATH", QFile::encodeName(fake.directory()));
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList({ QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") });
+    const Controls controls(window);
+    const MainWindowProbe probe(window);
+    MainWindowProbe(window).setDnsList(
+        { QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") });
     MessageBoxAnswerer boxes;
 
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     QVERIFY(boxes.waitForBoxes(1));
     qputenv("PATH", searchPath);
     const MessageBoxAnswerer::Seen box = boxes.seen().first();
@@ -339,43 +303,43 @@ void TestTestRun::pingCannotRun()
              qPrintable(box.text));
     QVERIFY2(box.text.size() > 40, qPrintable(box.text));
     QVERIFY(!probe.testing());
-    QCOMPARE(probe.processList().size(), 1);
-    QCOMPARE(probe.processList().first()->state(), QProcess::NotRunning);
-    QVERIFY(probe.pingResults().isEmpty());
-    QVERIFY(probe.bestDns().isEmpty());
+    QCOMPARE(processesOf(window).size(), 1);
+    QCOMPARE(processesOf(window).first()->state(), QProcess::NotRunning);
+    QCOMPARE(rowTexts(window), QStringList({ "待测试", "待测试" }));
+    QVERIFY(bestRows(window).isEmpty());
+    QCOMPARE(controls.progress->value(), 0);
     QTest::qWait(100);
     QCOMPARE(boxes.seen().size(), 1);
 
     // The start button works again once ping can be run.
-    fake.install(QStringLiteral("ping"), answering({ { "127.0.0.2", "0.1/0.2/0.3/0.1" } }));
-    QSignalSpy progress(probe.testProgressBar(), &QProgressBar::valueChanged);
-    QVERIFY(runToEnd(probe));
+    fake.installPing(answering({ { "127.0.0.2", "0.1/0.2/0.3/0.1" } }));
+    QSignalSpy progress(controls.progress, &QProgressBar::valueChanged);
+    QVERIFY(runToEnd(window));
     QCOMPARE(values(progress), QList<int>({ 1, 3, 6 }));
-    QCOMPARE(probe.bestDns(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(bestRows(window), QList<int>({ 1 }));
     QCOMPARE(fake.calls(QStringLiteral("ping")).size(), 2);
 }
 
 void TestTestRun::emptyList()
 {
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), answering({}));
+    fake.installPing({});
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList({});
+    const Controls controls(window);
+    const MainWindowProbe probe(window);
+    MainWindowProbe(window).setDnsList({});
     MessageBoxAnswerer boxes;
-    NetworkUtils *utils = probe.networkUtils();
 
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     QVERIFY(boxes.waitForBoxes(1));
     QCOMPARE(boxes.seen().first().parent.data(), &window);
     QCOMPARE(boxes.seen().first().icon, QMessageBox::Warning);
     QVERIFY2(boxes.seen().first().text.contains(QStringLiteral("为空")),
              qPrintable(boxes.seen().first().text));
     QVERIFY(!probe.testing());
-    QVERIFY(probe.processList().isEmpty());
-    QVERIFY(probe.connectionList().isEmpty());
-    QCOMPARE(probe.networkUtils(), utils);
-    QCOMPARE(probe.testProgressBar()->value(), 0);
+    QVERIFY(processesOf(window).isEmpty());
+    QVERIFY(rowsOf(window).isEmpty());
+    QCOMPARE(controls.progress->value(), 0);
     QTest::qWait(100);
     QVERIFY(fake.calls(QStringLiteral("ping")).isEmpty());
 }
@@ -398,7 +362,7 @@ void TestTestRun::processDeletedWhileRunning()
     DebugCapture debug;
     QSignalSpy finished(window.get(), &MainWindow::pingFinished);
 
-    probe.ui()->start_Test_Btn->click();
+    Controls(*window).start->click();
     QVERIFY(
         QTest::qWaitFor([&] { return Processes::recorded(fake.directory()).size() == 1; }, 10000));
     const qint64 pid = Processes::recorded(fake.directory()).first();
@@ -418,41 +382,38 @@ void TestTestRun::processDeletedWhileRunning()
         return;
 
     QCOMPARE(finished.count(), 0);
-    QVERIFY(probe.pingResults().isEmpty());
-    QVERIFY(probe.processList().isEmpty());
-    QCOMPARE(probe.nextIndex(), 1);
+    QVERIFY(processesOf(*window).isEmpty());
     QVERIFY(!probe.testing());
-    QCOMPARE(rowTexts(probe), QVector<QString>(5, QStringLiteral("待测试")).toList());
+    QCOMPARE(rowTexts(*window), QVector<QString>(5, QStringLiteral("待测试")).toList());
 
     // The next run is a single chain of its own.
-    fake.install(QStringLiteral("ping"), answering({ { builtIn[1], "1.0/2.0/3.0/1.0" } }));
-    QVERIFY(runToEnd(probe));
+    fake.installPing(answering({ { builtIn[1], "1.0/2.0/3.0/1.0" } }));
+    QVERIFY(runToEnd(*window));
     QCOMPARE(finished.count(), 5);
     QCOMPARE(fake.calls(QStringLiteral("ping")).size(), 6);
     QVERIFY(oneAtATime(fake.events().mid(1)));
-    QCOMPARE(probe.nextIndex(), 6);
-    QCOMPARE(probe.bestDns(), builtIn[1]);
+    QCOMPARE(bestRows(*window), QList<int>({ 1 }));
 }
 
 void TestTestRun::eventLoopKeepsRunning()
 {
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), answering({}, 1.0));
+    fake.installPing({}, 1.0);
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList({ QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") });
-    window.show();
-    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Controls controls(window);
+    const MainWindowProbe probe(window);
+    MainWindowProbe(window).setDnsList(
+        { QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") });
+    controls.showTestPage(window);
 
-    EventCounter paints(QEvent::Paint, probe.testProgressBar());
+    EventCounter paints(QEvent::Paint, controls.progress);
     QElapsedTimer clock;
     clock.start();
     StallWatch stalls;
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     // A click that only the event loop can deliver, while the first ping runs.
-    QTimer::singleShot(500, probe.ui()->pre_Test_Btn, [&] {
-        QPushButton *button = probe.ui()->pre_Test_Btn;
+    QTimer::singleShot(500, controls.previous, [&] {
+        QPushButton *button = controls.previous;
         const QPoint centre = button->rect().center();
         QCoreApplication::postEvent(button,
                                     new QMouseEvent(QEvent::MouseButtonPress, centre,
@@ -464,11 +425,11 @@ void TestTestRun::eventLoopKeepsRunning()
     });
     QTest::qWait(800);
     QVERIFY(probe.testing());
-    QCOMPARE(probe.ui()->stackedWidget->currentWidget(), probe.ui()->page_Intro);
-    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
+    QCOMPARE(controls.pages->currentWidget(), controls.introPage);
+    controls.pages->setCurrentWidget(controls.testPage);
     QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 20000));
     const qint64 runTime = clock.elapsed();
-    probe.testProgressBar()->removeEventFilter(&paints);
+    controls.progress->removeEventFilter(&paints);
 
     QVERIFY2(runTime >= 2000, qPrintable(QString::number(runTime)));
     QVERIFY2(
@@ -488,25 +449,25 @@ void TestTestRun::endOfRunPaintsListOnce()
         rtt.insert(servers.last(), i == 9 ? "1.0/1.0/1.0/0.1" : "5.0/5.0/5.0/0.1");
     }
     FakePrograms fake;
-    fake.install(QStringLiteral("ping"), answering(rtt));
+    fake.installPing(answering(rtt));
     MainWindow window;
-    MainWindowProbe probe(window);
-    probe.setDnsList(servers);
-    window.show();
-    probe.ui()->stackedWidget->setCurrentWidget(probe.ui()->page_Test);
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const Controls controls(window);
+    const MainWindowProbe probe(window);
+    MainWindowProbe(window).setDnsList(servers);
+    controls.showTestPage(window);
 
-    EventCounter paints(QEvent::Paint, probe.listView());
+    EventCounter paints(QEvent::Paint, controls.list);
     int beforeEnd = -1;
     int atEnd = -1;
+    int emissions = 0;
     QObject watcher; // a start takes down the window's own handlers of the signal
     // Connected before the run's own handler: it runs in the last server's emission after that
     // row's own repaint and before the end of the run.
     connect(&window, &MainWindow::pingFinished, &watcher, [&] {
-        if (probe.nextIndex() == probe.dnsCount())
+        if (++emissions == servers.size())
             beforeEnd = paints.count();
     });
-    probe.ui()->start_Test_Btn->click();
+    controls.start->click();
     // Connected after it: it runs once the end of the run has returned, with no event handled
     // in between.
     connect(&window, &MainWindow::pingFinished, &watcher, [&] {
@@ -515,17 +476,14 @@ void TestTestRun::endOfRunPaintsListOnce()
     });
     QTRY_VERIFY_WITH_TIMEOUT(atEnd >= 0, 20000);
     QTest::qWait(200);
-    probe.listView()->removeEventFilter(&paints);
+    controls.list->removeEventFilter(&paints);
     QVERIFY(beforeEnd >= 0);
 
-    QCOMPARE(probe.bestIndex(), 8);
+    QCOMPARE(bestRows(window), QList<int>({ 8 }));
     QCOMPARE(atEnd - beforeEnd, 1); // at once, before the notification holds the thread
     QCOMPARE(paints.count(), atEnd); // and nothing left over for later
-    const auto *best = qobject_cast<MultiListItem *>(probe.listItems().at(8));
-    QVERIFY(best->useColor);
-    QVERIFY(!best->shownRect.isEmpty());
-    QCOMPARE(qobject_cast<MultiListItem *>(probe.listItems().at(9))->resultText,
-             QStringLiteral("5.0/5.0/5.0/0.1"));
+    QVERIFY(!rowsOf(window).at(8)->shownRect.isEmpty());
+    QCOMPARE(rowsOf(window).at(9)->resultText, QStringLiteral("5.0/5.0/5.0/0.1"));
 }
 
 void TestTestRun::realPingOnLoopback()
@@ -533,19 +491,20 @@ void TestTestRun::realPingOnLoopback()
     if (QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty())
         QSKIP("no ping installed");
     MainWindow window;
-    MainWindowProbe probe(window);
     const QStringList loopback { "127.0.0.1", "127.0.0.2", "127.42.0.1" };
-    probe.setDnsList(loopback);
+    MainWindowProbe(window).setDnsList(loopback);
 
-    QVERIFY(runToEnd(probe, 30000));
+    QVERIFY(runToEnd(window, 30000));
     const QRegularExpression fourNumbers(
         QStringLiteral("^\\d+\\.\\d+/\\d+\\.\\d+/\\d+\\.\\d+/\\d+\\.\\d+$"));
-    QCOMPARE(probe.pingResults().size(), 3);
-    for (const QString &summary : probe.pingResults())
+    const QStringList results = rowTexts(window);
+    QCOMPARE(results.size(), 3);
+    for (const QString &summary : results)
         QVERIFY2(fourNumbers.match(summary).hasMatch(), qPrintable(summary));
-    QCOMPARE(rowTexts(probe), probe.pingResults().toList());
-    QVERIFY(loopback.contains(probe.bestDns()));
-    QVERIFY(probe.avgDelays().at(probe.bestIndex()) < 999);
+    // The best row is one that answered.
+    QCOMPARE(bestRows(window).size(), 1);
+    QVERIFY(loopback.contains(bestAddress(window)));
+    QVERIFY(results.at(bestRows(window).first()) != failure);
 }
 
 VELTRAND_TEST_MAIN(TestTestRun)

@@ -3,12 +3,15 @@
 // both.
 #include "app/startup.h"
 #include "common/readablelinks.h"
+#include "controls.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
 
 #include <DAboutDialog>
 #include <DGuiApplicationHelper>
+#include <QStackedWidget>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -127,14 +130,14 @@ void TestTheme::rowsFollowTheTheme()
 {
     MainWindow window;
     MainWindowProbe probe(window);
+    const Controls controls(window);
     Startup::presentWindow(window);
-    probe.ui()->stackedWidget->setCurrentIndex(1);
+    controls.pages->setCurrentWidget(controls.testPage);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    MultiListView *list = probe.listView();
+    MultiListView *list = controls.list;
     for (int i = 0; i < rowCount; ++i)
-        probe.setItemResult(i, QStringLiteral("10.1/12.2/14.3/1.5"));
-    probe.setBestIndex(bestRow);
-    probe.colorBestItem(true, Qt::red);
+        probe.showResult(i, QStringLiteral("10.1/12.2/14.3/1.5"));
+    probe.markBest(bestRow);
     list->selectFirstItem();
 
     // Rows are as high as the light theme's stripe of row 1.
@@ -336,22 +339,22 @@ void TestTheme::darkTextsReadable()
         app->setAboutDialog(Startup::createAboutDialog(*app));
     }
     MainWindow window;
-    MainWindowProbe probe(window);
+    const Controls controls(window);
     DAboutDialog *about = app->aboutDialog();
     QLabel *website = about->findChild<QLabel *>(QStringLiteral("WebsiteLabel"));
     QVERIFY(website);
     const QString lightWebsite = website->text();
-    QLabel *intro = probe.ui()->label_intro;
+    QLabel *intro = controls.intro;
     const QString lightIntro = intro->text();
     DGuiApplicationHelper::instance()->setPaletteType(DGuiApplicationHelper::DarkType);
     window.setPalette(dark);
     about->setPalette(dark);
     Startup::presentWindow(window);
-    probe.ui()->stackedWidget->setCurrentIndex(1);
+    controls.pages->setCurrentWidget(controls.testPage);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // The column titles, over the window's ground.
-    MultiListView *list = probe.listView();
+    MultiListView *list = controls.list;
     const Row titles = rowIn(list->grab().toImage(), QRect(2, 2, list->width() - 4, 32));
     QVERIFY2(luminance(titles.ground) < 0.1, qPrintable(describe(0, titles)));
     QVERIFY2(titles.contrast >= 4.5, qPrintable(describe(0, titles)));

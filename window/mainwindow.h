@@ -36,7 +36,7 @@ extern bool dnsApplied;
 // The window and its flows. Each flow has a file of its own in window/ (the comments below name
 // it); the form (mainwindowform.cpp) builds the widgets. The signal and the slots keep their
 // names and order: the form connects on_update_DNS_List_clicked by name, the notification
-// connects slotActionInvoked by its signature, and tst_mainwindow checks all of them.
+// connects slotActionInvoked by its signature, and tst_conformance checks all of them.
 class MainWindow : public Dtk::Widget::DMainWindow
 {
     Q_OBJECT
@@ -145,7 +145,8 @@ private:
     QMetaObject::Connection lastConnection;
     NetworkUtils *networkUtils = nullptr;
 
-    friend class MainWindowProbe; // tests read the run state through it
+    friend class MainWindowProbe; // the state tests start from, and what no control shows
+    friend class TestConformance; // the bookkeeping and the form the program must keep
 };
 
 #endif // MAINWINDOW_H

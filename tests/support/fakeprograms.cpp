@@ -56,9 +56,58 @@ QString FakePrograms::printing(const QByteArray &output, int exitCode, double de
     return body + QStringLiteral("exit %1").arg(exitCode);
 }
 
+void FakePrograms::write(const QString &name, const QByteArray &contents)
+{
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+void FakePrograms::installPing(const QStringList &answers, double delaySeconds,
+                               const QString &first)
+{
+    if (first.isEmpty())
+        QFile::remove(dir.filePath(QStringLiteral("ping.first")));
+    else
+        write(QStringLiteral("ping.first"), first.toUtf8() + '\n');
+    QStringList lines = answers;
+    if (delaySeconds > 0)
+        lines << QStringLiteral("delay %1").arg(delaySeconds);
+    write(QStringLiteral("ping.answers"),
+          (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    install(QStringLiteral("ping"),
+            QStringLiteral(". '%1/ping'").arg(QLatin1String(VELTRAND_TEST_FAKES)));
+}
+
+void FakePrograms::installNmcli(const QByteArray &listing, const QMap<QString, QString> &steps)
+{
+    write(QStringLiteral("nmcli.listing"), listing);
+    for (const QString &step :
+         { QStringLiteral("show"), QStringLiteral("mod"), QStringLiteral("up") })
+        setNmcliStep(step, steps.value(step));
+    install(QStringLiteral("nmcli"),
+            QStringLiteral(". '%1/nmcli'").arg(QLatin1String(VELTRAND_TEST_FAKES)));
+}
+
+void FakePrograms::setNmcliStep(const QString &step, const QString &code)
+{
+    const QString name = QStringLiteral("nmcli.") + step;
+    if (code.isEmpty())
+        QFile::remove(dir.filePath(name));
+    else
+        write(name, code.toUtf8() + '\n');
+}
+
 void FakePrograms::remove(const QString &name)
 {
     QFile::remove(dir.filePath(name));
+}
+
+bool FakePrograms::firstOnPath(const QString &name)
+{
+    QFile file(QStandardPaths::findExecutable(name));
+    return file.open(QIODevice::ReadOnly)
+        && file.readAll().contains(QStringLiteral("\"$here/%1.calls\"").arg(name).toUtf8());
 }
 
 QList<QStringList> FakePrograms::calls(const QString &name) const

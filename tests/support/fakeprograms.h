@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,11 +21,27 @@ public:
     void install(const QString &name, const QString &body);
     // A body that prints `output`, then sleeps `delaySeconds` and exits with `exitCode`.
     static QString printing(const QByteArray &output, int exitCode = 0, double delaySeconds = 0);
+    // Installs tests/fakes/ping, which answers from `answers`: "PATTERN SUMMARY" lines, the
+    // first whose shell pattern matches the address giving its min/avg/max/mdev ("-": no
+    // reply); an address that none matches gets no reply. It waits `delaySeconds` at its end.
+    // `first` is shell code that runs before the answer, with the address in $address, and may
+    // end the call its own way.
+    void installPing(const QStringList &answers, double delaySeconds = 0,
+                     const QString &first = {});
+    // Installs tests/fakes/nmcli, whose `con show` prints `listing`. Each entry of `steps`
+    // ("show", "mod" or "up") is shell code that runs first in that step and may end it.
+    void installNmcli(const QByteArray &listing, const QMap<QString, QString> &steps = {});
+    // Replaces the shell code that runs first in the fake nmcli's `step`; empty: none.
+    void setNmcliStep(const QString &step, const QString &code);
     // PATH from now on holds only the fakes and these programs of the machine (linked into a
     // folder of their own), so that no other program, the real nmcli say, can be reached.
     void limitPathTo(const QStringList &tools);
     // Removes `name` again, so that the real program (if any) is found or none at all.
     void remove(const QString &name);
+
+    // Whether the `name` that PATH gives is a fake of this kind: a copy of a test that its
+    // parent started checks it before it runs anything over the public built-in servers.
+    static bool firstOnPath(const QString &name);
 
     // The argument vectors of all calls to `name`, oldest first.
     QList<QStringList> calls(const QString &name) const;
@@ -33,6 +50,8 @@ public:
     QString directory() const { return dir.path(); }
 
 private:
+    void write(const QString &name, const QByteArray &contents);
+
     QTemporaryDir dir;
     QTemporaryDir toolDir;
     QByteArray savedPath;

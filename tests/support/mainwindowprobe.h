@@ -2,19 +2,17 @@
 #ifndef MAINWINDOWPROBE_H
 #define MAINWINDOWPROBE_H
 
-#include "list/multilistview.h"
 #include "network/networkutils.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindow.h"
-#include "window/mainwindowform.h"
 #include "window/pingprocessguard.h"
 
-#include <QNetworkAccessManager>
-#include <QProcess>
 #include <QProgressBar>
-#include <QStackedWidget>
 
-// Read access to the window's run state, and its private operations, for tests.
+// What the tests may do to the window beyond what a user does, and the little of its state that
+// no control shows. Everything else a test reads from what a user sees (Controls, the rows of
+// testruns.h, the boxes, the fake programs' calls); the bookkeeping the program must keep is
+// tst_conformance's.
 class MainWindowProbe
 {
 public:
@@ -23,27 +21,16 @@ public:
     {
     }
 
-    MainWindowForm *ui() const { return w.ui; }
-    int pingCount() const { return w.pingCount; }
-    int dnsCount() const { return w.dnsCount; }
-    QStringList dnsList() const { return w.dnsList; }
-    QVector<QString> pingResults() const { return w.pingResults; }
-    QVector<double> avgDelays() const { return w.avgDelays; }
-    int nextIndex() const { return w.nextIndex; }
-    QString bestDns() const { return w.bestDns; }
-    int bestIndex() const { return w.bestIndex; }
-    MultiListView *listView() const { return w.listView; }
-    QVector<QProcess *> processList() const { return w.processList; }
-    QVector<QMetaObject::Connection> connectionList() const { return w.connectionList; }
-    QList<Dtk::Widget::DSimpleListItem *> listItems() const { return w.listItems; }
-    QList<Dtk::Widget::DSimpleListItem *> &listItemsRef() { return w.listItems; }
+    // Where the flows stand.
     bool testing() const { return w.testing; }
+    // Counts the resets: a new test begins with every one.
+    int testGeneration() const { return w.testGeneration; }
     bool changeUnderWay() const { return w.changeUnderWay; }
-    QProgressBar *testProgressBar() const { return w.testProgressBar; }
-    QNetworkAccessManager *networkManager() const { return w.networkManager; }
-    QMetaObject::Connection lastConnection() const { return w.lastConnection; }
+    // The instance that changes profiles for the current test; every reset replaces it.
     NetworkUtils *networkUtils() const { return w.networkUtils; }
 
+    // The state a test starts from.
+    // `list` in place of the servers, each row waiting for its test.
     void setDnsList(const QStringList &list)
     {
         w.dnsList = list;
@@ -52,7 +39,6 @@ public:
         w.testProgressBar->setMaximum(w.dnsCount * w.pingCount);
         w.refreshList();
     }
-    void setBestIndex(int index) { w.bestIndex = index; }
     void setTesting(bool value) { w.testing = value; }
     // The state a finished run leaves: `summary` for the best server `dns`.
     void setFinishedRun(const QString &dns, const QString &summary)
@@ -61,11 +47,16 @@ public:
         w.bestIndex = 0;
         w.bestDns = dns;
     }
-    void setItemResult(int index, const QString &text) { w.setItemResult(index, text); }
-    void colorBestItem(bool useColor, const QColor &color) { w.colorBestItem(useColor, color); }
-    void refreshList() { w.refreshList(); }
+    // Row `row` shows `summary`, as when its ping has ended.
+    void showResult(int row, const QString &summary) { w.setItemResult(row, summary); }
+    // Row `row` is the best one, in the colour a finished run gives it.
+    void markBest(int row)
+    {
+        w.bestIndex = row;
+        w.colorBestItem(true, Qt::red);
+    }
     void resetTest() { w.resetTest(); }
-    void startTest() { w.startTest(); }
+
     static void setListTimeLimit(int ms) { MainWindow::listTimeLimitMs = ms; }
     static void setLookupTimeLimit(int ms) { MainWindow::lookupTimeLimitMs = ms; }
     static void setNmcliStepTimeLimit(int ms) { NetworkUtils::stepTimeLimitMs = ms; }

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,6 +25,25 @@ QString MessageBoxAnswerer::buttonNames(QMessageBox::StandardButtons buttons)
     return names.isEmpty() ? QStringLiteral("NoButton") : names.join(QLatin1Char(' '));
 }
 
+QString MessageBoxAnswerer::describe(int index) const
+{
+    const Seen seen = boxes.value(index);
+    const QString icon = seen.icon == QMessageBox::Warning ? QStringLiteral("warning")
+        : seen.icon == QMessageBox::Information            ? QStringLiteral("information")
+                                                           : QStringLiteral("other");
+    return QStringList { icon,      seen.parentRole,           seen.title,
+                         seen.text, buttonNames(seen.buttons), buttonNames(seen.defaultButton) }
+        .join(QStringLiteral(" | "));
+}
+
+QStringList MessageBoxAnswerer::described() const
+{
+    QStringList all;
+    for (int i = 0; i < boxes.size(); ++i)
+        all << describe(i);
+    return all;
+}
+
 bool MessageBoxAnswerer::waitForBoxes(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return boxes.size() >= count; }, timeoutMs);
@@ -38,6 +58,12 @@ void MessageBoxAnswerer::poll()
 
     Seen seen;
     seen.parent = box->parentWidget();
+    const auto *mainWindow
+        = qobject_cast<QMainWindow *>(seen.parent ? seen.parent->window() : nullptr);
+    seen.parentRole = !mainWindow                    ? QStringLiteral("other")
+        : seen.parent == mainWindow                  ? QStringLiteral("window")
+        : seen.parent == mainWindow->centralWidget() ? QStringLiteral("centralWidget")
+                                                     : QStringLiteral("other");
     seen.icon = box->icon();
     seen.title = box->windowTitle();
     seen.text = box->text();

@@ -18,6 +18,9 @@ public:
     struct Seen
     {
         QPointer<QWidget> parent;
+        // "window" where the parent is a main window, "centralWidget" where it is the central
+        // widget of one, "other" otherwise
+        QString parentRole;
         QMessageBox::Icon icon;
         QString title;
         QString text;
@@ -36,6 +39,12 @@ public:
     // Called for each box while it is still open, just before it is answered.
     void whileOpen(std::function<void(const Seen &)> inspect) { inspector = std::move(inspect); }
     const QList<Seen> &seen() const { return boxes; }
+    // "icon | parent | title | text | buttons | default button" of box `index`, the parent told
+    // by its role. The default is the one the box showed: given none, QMessageBox makes its
+    // accepting button the default.
+    QString describe(int index) const;
+    // Every box so far, described so.
+    QStringList described() const;
     void clear() { boxes.clear(); }
     // Waits until `count` boxes have been answered.
     bool waitForBoxes(int count, int timeoutMs = 10000) const;

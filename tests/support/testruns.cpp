@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testruns.h"
 
+#include "controls.h"
 #include "list/multilistitem.h"
+#include "list/multilistview.h"
 #include "mainwindowprobe.h"
 
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 QStringList builtInServers()
 {
@@ -17,16 +21,82 @@ QStringList pingArguments(const QString &address)
     return { "-W", "1", "-c", "3", "--", address };
 }
 
-bool runToEnd(MainWindowProbe &probe, int timeoutMs)
+QStringList loopbackServers(int count)
 {
-    probe.ui()->start_Test_Btn->click();
+    QStringList servers;
+    for (int i = 1; i <= count; ++i)
+        servers << QStringLiteral("127.0.0.%1").arg(i);
+    return servers;
+}
+
+bool runToEnd(MainWindow &window, int timeoutMs)
+{
+    const MainWindowProbe probe(window);
+    Controls(window).start->click();
     return QTest::qWaitFor([&] { return !probe.testing(); }, timeoutMs);
 }
 
-QStringList rowTexts(const MainWindowProbe &probe)
+QList<MultiListItem *> rowsOf(const QWidget &window)
+{
+    QList<MultiListItem *> rows;
+    if (const auto *list = window.findChild<MultiListView *>()) {
+        const auto shown = list->rows();
+        for (Dtk::Widget::DSimpleListItem *row : shown)
+            rows << qobject_cast<MultiListItem *>(row);
+    }
+    return rows;
+}
+
+namespace {
+// What `text` makes of each row, top to bottom; an empty text for a row of another kind.
+QStringList eachRow(const QWidget &window,
+                    const std::function<QString(const MultiListItem &)> &text)
 {
     QStringList texts;
-    for (auto *row : probe.listItems())
-        texts << qobject_cast<MultiListItem *>(row)->resultText;
+    for (const MultiListItem *row : rowsOf(window))
+        texts << (row ? text(*row) : QString());
     return texts;
+}
+} // namespace
+
+QStringList rowTexts(const QWidget &window)
+{
+    return eachRow(window, [](const MultiListItem &row) { return row.resultText; });
+}
+
+QStringList rowLines(const QWidget &window)
+{
+    return eachRow(window, [](const MultiListItem &row) {
+        return row.dnsAddress + QLatin1Char('|') + row.resultText;
+    });
+}
+
+QStringList rowAddresses(const QWidget &window)
+{
+    return eachRow(window, [](const MultiListItem &row) { return row.dnsAddress; });
+}
+
+QStringList untestedLines(const QStringList &servers)
+{
+    QStringList lines;
+    for (const QString &server : servers)
+        lines << server + QStringLiteral("|待测试");
+    return lines;
+}
+
+QString bestAddress(const QWidget &window)
+{
+    const QList<int> best = bestRows(window);
+    return best.size() == 1 ? rowsOf(window).at(best.first())->dnsAddress : QString();
+}
+
+QList<int> bestRows(const QWidget &window)
+{
+    QList<int> best;
+    const QList<MultiListItem *> rows = rowsOf(window);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) && rows.at(i)->useColor)
+            best << i;
+    }
+    return best;
 }

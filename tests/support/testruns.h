@@ -2,10 +2,13 @@
 #ifndef TESTRUNS_H
 #define TESTRUNS_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-class MainWindowProbe;
+class MainWindow;
+class MultiListItem;
+class QWidget;
 
 // What the tests of a run share.
 
@@ -14,9 +17,25 @@ class MainWindowProbe;
 QStringList builtInServers();
 // The arguments the program gives ping for one server.
 QStringList pingArguments(const QString &address);
+// 127.0.0.1 to 127.0.0.COUNT: servers that the real ping may reach.
+QStringList loopbackServers(int count);
+
 // Presses start and waits until the run has ended; false when it does not end in time.
-bool runToEnd(MainWindowProbe &probe, int timeoutMs = 30000);
-// The result text of each row, top to bottom.
-QStringList rowTexts(const MainWindowProbe &probe);
+bool runToEnd(MainWindow &window, int timeoutMs = 30000);
+
+// The rows of the result list as the window shows them, top to bottom.
+QList<MultiListItem *> rowsOf(const QWidget &window);
+// The result text of each row.
+QStringList rowTexts(const QWidget &window);
+// Each row as "address|result".
+QStringList rowLines(const QWidget &window);
+// The address of each row.
+QStringList rowAddresses(const QWidget &window);
+// The lines of rowLines() while each of `servers` waits for its test.
+QStringList untestedLines(const QStringList &servers);
+// The address of the one best row; empty when there is none.
+QString bestAddress(const QWidget &window);
+// The rows shown in the best server's colour.
+QList<int> bestRows(const QWidget &window);
 
 #endif // TESTRUNS_H

@@ -11,8 +11,10 @@
 // the run; then a "median runs=R ..." line.
 // scripts/benchmark.sh and scripts/bench-ping.sh run it on a virtual X server and a private bus.
 #include "app/startup.h"
+#include "controls.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
+#include "testruns.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,8 +60,17 @@ long peakKilobytes()
     return -1;
 }
 
-Figures measureRun(MainWindow &window, MainWindowProbe &probe)
+// The ping the window started last.
+QProcess *lastPing(const MainWindow &window)
 {
+    const QList<QProcess *> processes
+        = window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    return processes.isEmpty() ? nullptr : processes.constLast();
+}
+
+Figures measureRun(MainWindow &window)
+{
+    const MainWindowProbe probe(window);
     QElapsedTimer clock;
     qint64 pingNs = 0;
     qint64 lastPingEndNs = 0;
@@ -95,12 +106,12 @@ Figures measureRun(MainWindow &window, MainWindowProbe &probe)
     qint64 endNs = 0;
     clock.start();
     ticks.start(0);
-    probe.ui()->start_Test_Btn->click();
-    watch(probe.processList().value(0));
+    Controls(window).start->click();
+    watch(lastPing(window));
     // Connected after the run's own handler, so the next process exists when this one runs.
     const QMetaObject::Connection next
         = QObject::connect(&window, &MainWindow::pingFinished, &loop, [&] {
-              watch(probe.processList().value(probe.nextIndex() - 1));
+              watch(lastPing(window));
               if (!probe.testing()) {
                   endNs = clock.nsecsElapsed();
                   // It would still fire in this pass of the loop.
@@ -139,18 +150,14 @@ int main(int argc, char *argv[])
     std::printf("start-up peak_kb=%ld\n", peakKilobytes());
     std::fflush(stdout);
 
-    MainWindowProbe probe(window);
-    probe.ui()->next_Intro_Btn->click();
-    QStringList loopback;
-    for (int i = 1; i <= servers; ++i)
-        loopback << QStringLiteral("127.0.0.%1").arg(i);
-    probe.setDnsList(loopback);
+    Controls(window).next->click();
+    MainWindowProbe(window).setDnsList(loopbackServers(servers));
     // The test page is drawn before the first run, as it is for a user who presses start on it.
     QTest::qWait(500);
 
     QVector<double> wall, ping, overhead, gap, pingsGap, finish, peak;
     for (int run = 1; run <= runs; ++run) {
-        const Figures f = measureRun(window, probe);
+        const Figures f = measureRun(window);
         wall << f.wallMs;
         ping << f.pingMs;
         overhead << f.wallMs - f.pingMs;

@@ -2,8 +2,10 @@
 // Draws the README's pictures of both pages: the intro page, and the test page after a run.
 // scripts/screenshots.sh runs it with a fake ping first on PATH.
 #include "app/startup.h"
-#include "mainwindowprobe.h"
+#include "controls.h"
 #include "testmain.h"
+#include "testruns.h"
+#include "window/mainwindow.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -14,16 +16,14 @@ int main(int argc, char *argv[])
     const QDir out(app.arguments().value(1, QStringLiteral(".")));
 
     MainWindow window;
-    MainWindowProbe probe(window);
     Startup::presentWindow(window);
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     QTest::qWait(300);
     window.grab().save(out.filePath(QStringLiteral("page-intro.png")));
 
-    QTest::mouseClick(probe.ui()->next_Intro_Btn, Qt::LeftButton);
-    QTest::mouseClick(probe.ui()->start_Test_Btn, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return !probe.testing(); }, 30000))
+    QTest::mouseClick(Controls(window).next, Qt::LeftButton);
+    if (!runToEnd(window))
         return 1;
     QTest::qWait(300);
     window.grab().save(out.filePath(QStringLiteral("page-test.png")));

@@ -10,7 +10,6 @@
 //   VELTRAND_INTERLEAVE_TRACE    print every step, process start and box as it happens
 #include "flowrunner.h"
 #include "flowsteps.h"
-#include "mainwindowprobe.h"
 #include "notificationservice.h"
 #include "testmain.h"
 

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flowrunner.h"
 
+#include "applybench.h"
+#include "controls.h"
 #include "fakeprograms.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
 #include "processes.h"
+#include "testruns.h"
 
 #include "list/multilistitem.h"
-#include "network/networkutils.h"
 #include "window/mainwindow.h"
-#include "window/mainwindowform.h"
-
-#include <DTitlebar>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,17 +20,17 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
-#include <QMenu>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-
-#include <QStandardPaths>
 
 #include <memory>
 #include <sys/stat.h>
@@ -53,93 +52,17 @@ const int nmcliStepLimitMs = 1500;
 // Past the program's own bounds: longer than the 2 s notification wait and a process's 1 s end.
 const int stallLimitMs = 2500 * slowdown;
 const int sequenceLimitMs = 90000 * slowdown;
-const char undoText[] = "恢复自动获取DNS";
 const char generationProperty[] = "flowGeneration";
+// How many echo requests the window asks ping for: three a server make up its progress.
+const int pingsPerServer = 3;
 
-// The profiles the fake nmcli lists; veth9 has none.
-const QStringList interfaces { "eth0:10.0.0.2", "wlan0:10.0.0.3", "veth9:10.0.0.9" };
-QString uuidOf(const QString &device)
+// The interfaces of the chooser; the fake nmcli lists profiles for eth0 and veth0, none for veth9.
+const QStringList interfaces { "eth0:10.0.0.2", "veth0:10.0.0.3", "veth9:10.0.0.9" };
+
+// The fakes of this world, beside this file.
+QString fakeFile(const char *name)
 {
-    if (device == QLatin1String("eth0"))
-        return QStringLiteral("0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d");
-    if (device == QLatin1String("wlan0"))
-        return QStringLiteral("7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e");
-    return {};
-}
-
-// How long a fake waits without starting a process of its own: a read that nobody answers.
-const char pauseFunction[] = "pause() {\n"
-                             "    local ms=$1 s\n"
-                             "    printf -v s '%d.%03d' $((ms / 1000)) $((ms % 1000))\n"
-                             "    read -r -t \"$s\" <>\"$here/fifo\" || true\n"
-                             "}\n";
-
-QString fakePing()
-{
-    return QLatin1String(pauseFunction)
-        + QStringLiteral(
-               "address=${*: -1}\n"
-               "read -r kind delay salt <\"$here/ping.mode\"\n"
-               // Any other fake ping still alive runs at the same time as this one.
-               "if [ -f \"$here/ping.pids\" ]; then\n"
-               "    while read -r pid; do\n"
-               "        stat=\n"
-               "        read -r stat <\"/proc/$pid/stat\" 2>/dev/null || continue\n"
-               "        state=${stat##*) }\n"
-               "        [[ $stat == *'(ping) '* && ${state%% *} != [ZX] ]] &&\n"
-               "            echo \"$pid $$\" >>\"$here/ping.overlaps\"\n"
-               "    done <\"$here/ping.pids\"\n"
-               "fi\n"
-               "echo $$ >>\"$here/ping.pids\"\n"
-               "IFS=. read -r a b c d <<<\"$address\"\n"
-               "h=$(( (a * 7 + b * 13 + c * 17 + d * 31 + salt) % 97 ))\n"
-               "if [ \"$kind\" = mixed ]; then\n"
-               "    case $((h % 4)) in 2) kind=silent ;; 3) kind=crash ;; *) kind=answer ;; esac\n"
-               "fi\n"
-               "pause \"$delay\"\n"
-               "case $kind in\n"
-               "answer)\n"
-               "    printf -- '--- %s ping statistics ---\\n3 packets transmitted, 3 received, 0%% "
-               "packet loss\\nrtt min/avg/max/mdev = %d.100/%d.500/%d.900/0.300 ms\\n' "
-               "\"$address\" $((h + 1)) $((h + 1)) $((h + 2))\n"
-               "    exit 0 ;;\n"
-               "silent)\n"
-               "    printf -- '--- %s ping statistics ---\\n3 packets transmitted, 0 received, "
-               "100%% packet loss\\n' \"$address\"\n"
-               "    exit 1 ;;\n"
-               "crash) ulimit -c 0; kill -SEGV $$ ;;\n"
-               "hang) pause 30000 ;;\n"
-               "esac\n");
-}
-
-QString fakeNmcli()
-{
-    return QLatin1String(pauseFunction)
-        + QStringLiteral(
-               "read -r showDelay showEnd modDelay modEnd upDelay upEnd <\"$here/nmcli.mode\"\n"
-               "case \"$1 $2\" in\n"
-               "'con show') delay=$showDelay end=$showEnd ;;\n"
-               "'con mod') delay=$modDelay end=$modEnd ;;\n"
-               "'con up') delay=$upDelay end=$upEnd ;;\n"
-               "*) exit 2 ;;\n"
-               "esac\n"
-               "pause \"$delay\"\n"
-               "case $end in\n"
-               "0)\n"
-               "    if [ \"$1 $2\" = 'con show' ]; then\n"
-               "        echo 'NAME   UUID                                  TYPE      DEVICE'\n"
-               "        echo 'wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0'\n"
-               "        echo 'wifi   7d8e9f00-2222-4b3c-8d4e-6f7a8b9c0d1e  wifi      wlan0'\n"
-               "        echo 'spare  c0ffee00-4444-4d5e-8f70-8b9c0d1e2f30  ethernet  --'\n"
-               "    fi\n"
-               "    exit 0 ;;\n"
-               "1) echo 'Error: Failed to modify connection: Insufficient privileges' >&2 ;;\n"
-               "4) echo 'Error: Connection activation failed: IP configuration could not be "
-               "reserved' >&2 ;;\n"
-               "8) echo 'Error: NetworkManager is not running.' >&2 ;;\n"
-               "crash) ulimit -c 0; kill -SEGV $$ ;;\n"
-               "esac\n"
-               "exit \"$end\"\n");
+    return QStringLiteral(VELTRAND_INTERLEAVE_FAKES "/") + QLatin1String(name);
 }
 
 QString deviceOf(const QString &entry)
@@ -198,6 +121,7 @@ private:
     void fail(const QString &what);
     void tick();
     int generation();
+    static int ownerGeneration(const QProcess *process);
     void processStarted(QProcess *process);
     void pingStarted(QProcess *process);
     void clientStarted(QProcess *process);
@@ -217,7 +141,6 @@ private:
     void clickUpdate(const QStringList &words);
     void confirmable(Kind kind, const QStringList &words);
     void writeNmcliMode();
-    QAction *undoAction() const;
     bool flowsUnderWay(bool *lookup, bool *apply, bool *undo, bool *download) const;
     void endChecks();
 
@@ -226,6 +149,7 @@ private:
     ListServer server;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MainWindowProbe> probe;
+    std::unique_ptr<Controls> controls;
     QEventLoop loop;
     QTimer ticker;
     QElapsedTimer clock;
@@ -275,8 +199,15 @@ private:
 Run::Run(const QStringList &steps)
     : steps(steps)
 {
-    fake.install(QStringLiteral("ping"), fakePing());
-    fake.install(QStringLiteral("nmcli"), fakeNmcli());
+    // PATH holds the fakes and a few tools only: the machine's ping and nmcli are out of reach.
+    fake.limitPathTo(ApplyBench::tools());
+    fake.install(QStringLiteral("ping"), QStringLiteral(". '%1'").arg(fakeFile("ping")));
+    QMap<QString, QString> nmcliSteps;
+    for (const char *step : { "show", "mod", "up" })
+        nmcliSteps.insert(
+            QLatin1String(step),
+            QStringLiteral(". '%1' %2").arg(fakeFile("nmcli-step"), QLatin1String(step)));
+    fake.installNmcli(Profiles::listing(), nmcliSteps);
     const QByteArray fifo = QFile::encodeName(fake.directory() + QStringLiteral("/fifo"));
     ::mkfifo(fifo.constData(), 0600);
     QFile mode(fake.directory() + QStringLiteral("/ping.mode"));
@@ -311,8 +242,8 @@ Outcome Run::execute()
     qApp->installEventFilter(this);
     window = std::make_unique<MainWindow>();
     probe = std::make_unique<MainWindowProbe>(*window);
-    probe->ui()->comboBox_hw->clear();
-    probe->ui()->comboBox_hw->addItems(interfaces);
+    controls = std::make_unique<Controls>(*window);
+    controls->setInterfaces(interfaces);
     window->show();
 
     clock.start();
@@ -321,6 +252,7 @@ Outcome Run::execute()
     loop.exec();
     ticker.stop();
 
+    controls.reset();
     probe.reset();
     window.reset();
     endChecks();
@@ -380,6 +312,16 @@ int Run::generation()
     return currentGeneration;
 }
 
+// The test of the NetworkUtils instance that started `process`, which holds it.
+int Run::ownerGeneration(const QProcess *process)
+{
+    for (const QObject *owner = process->parent(); owner; owner = owner->parent()) {
+        if (qobject_cast<const NetworkUtils *>(owner))
+            return owner->property(generationProperty).toInt();
+    }
+    return 0;
+}
+
 void Run::processStarted(QProcess *process)
 {
     trace(QStringLiteral("started %1 %2")
@@ -411,9 +353,10 @@ void Run::pingStarted(QProcess *process)
                  .arg(process->arguments().constLast()));
     pings << process;
     const QString address = process->arguments().value(process->arguments().size() - 1);
-    const QString next = probe->dnsList().value(pingsOfGeneration);
+    const MultiListItem *row = rowsOf(*window).value(pingsOfGeneration);
+    const QString next = row ? row->dnsAddress : QString();
     if (address != next)
-        fail(QStringLiteral("ping of %1 where the list's next server is %2").arg(address, next));
+        fail(QStringLiteral("ping of %1 where the next row is of %2").arg(address, next));
     ++pingsOfGeneration;
 }
 
@@ -447,7 +390,7 @@ void Run::clientStarted(QProcess *process)
     generation();
     watchToItsEnd(process);
     const QStringList arguments = process->arguments();
-    const int owner = process->parent()->property(generationProperty).toInt();
+    const int owner = ownerGeneration(process);
     const int index = clients.size();
     clients << Client { process, owner, arguments };
     clients.last().restore = arguments.size() == 7 && arguments.at(6) == QLatin1String("no");
@@ -506,7 +449,7 @@ void Run::checkModification(const QStringList &arguments, int owner)
         return;
     }
     confirmed->used = true;
-    if (arguments.at(2) != uuidOf(confirmed->device))
+    if (arguments.at(2) != Profiles::uuidOf(confirmed->device))
         fail(QStringLiteral("%1: the user chose %2").arg(call, confirmed->device));
     if (undo)
         return;
@@ -520,8 +463,8 @@ void Run::checkModification(const QStringList &arguments, int owner)
                  .arg(call)
                  .arg(confirmed->generation)
                  .arg(owner));
-    else if (window && probe->bestDns() != dns)
-        fail(QStringLiteral("%1: the result on screen is now %2").arg(call, probe->bestDns()));
+    else if (window && bestAddress(*window) != dns)
+        fail(QStringLiteral("%1: the result on screen is now %2").arg(call, bestAddress(*window)));
 }
 
 void Run::tick()
@@ -568,82 +511,63 @@ void Run::tick()
 
 void Run::checkConsistency()
 {
-    const QStringList list = probe->dnsList();
-    const int count = probe->dnsCount();
-    const auto rows = probe->listItems();
-    if (count != list.size() || rows.size() != count) {
-        fail(QStringLiteral("dnsCount %1, %2 servers, %3 rows")
-                 .arg(count)
-                 .arg(list.size())
-                 .arg(rows.size()));
-        return;
-    }
-    QProgressBar *progress = probe->testProgressBar();
-    if (progress->maximum() != count * probe->pingCount() || progress->value() < 0
+    const QList<MultiListItem *> rows = rowsOf(*window);
+    const int count = rows.size();
+    const QProgressBar *progress = controls->progress;
+    if (progress->maximum() != count * pingsPerServer || progress->value() < 0
         || progress->value() > progress->maximum())
-        fail(QStringLiteral("progress %1 of %2 for %3 servers")
+        fail(QStringLiteral("progress %1 of %2 for %3 rows")
                  .arg(progress->value())
                  .arg(progress->maximum())
                  .arg(count));
-    const QVector<QProcess *> processes = probe->processList();
-    for (int i = 0; i < processes.size(); ++i) {
-        const QProcess *process = processes.at(i);
-        if (!process)
+    // The pings of the current run, oldest first, are of the rows in their order; the lookups
+    // come after them.
+    const QList<QProcess *> processes
+        = window->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    int ping = 0;
+    for (const QProcess *process : processes) {
+        if (process->program() != QLatin1String("ping"))
             continue;
-        // Pings stand at their server's index; the lookups come after them.
-        const bool isPing = process->program() == QLatin1String("ping");
-        if (isPing && (i >= count || process->arguments().constLast() != list.at(i)))
-            fail(QStringLiteral("processList[%1] is %2 %3 for the list (%4)")
-                     .arg(i)
-                     .arg(process->program(), process->arguments().join(QLatin1Char(' ')),
-                          list.join(QStringLiteral(", "))));
+        const QString address = process->arguments().constLast();
+        if (ping >= count || address != rows.at(ping)->dnsAddress)
+            fail(QStringLiteral("ping %1 of the run is of %2, its row of %3")
+                     .arg(ping)
+                     .arg(address, ping < count ? rows.at(ping)->dnsAddress : QString()));
+        ++ping;
     }
 
-    const QVector<QString> results = probe->pingResults();
     QList<int> red;
-    for (int i = 0; i < rows.size(); ++i) {
-        const auto *row = qobject_cast<MultiListItem *>(rows.at(i));
-        if (row->dnsAddress != list.at(i))
-            fail(QStringLiteral("row %1 shows %2, the list has %3")
-                     .arg(i)
-                     .arg(row->dnsAddress, list.at(i)));
-        if (i < results.size() && row->resultText != results.at(i))
-            fail(QStringLiteral("row %1 shows %2, its result is %3")
-                     .arg(i)
-                     .arg(row->resultText, results.at(i)));
-        if (row->useColor)
+    for (int i = 0; i < count; ++i) {
+        if (rows.at(i)->useColor)
             red << i;
     }
-    if (results.size() > count)
-        fail(QStringLiteral("%1 results for %2 servers").arg(results.size()).arg(count));
-
-    const QString best = probe->bestDns();
-    if (best.isEmpty() || probe->testing()) {
-        if (!red.isEmpty())
-            fail(QStringLiteral("row %1 is red without a completed test").arg(red.first()));
+    if (red.isEmpty())
+        return;
+    if (probe->testing()) {
+        fail(QStringLiteral("row %1 is red during a test").arg(red.first()));
         return;
     }
     // A completed test: every server measured once, in this test, and the red row its best.
-    if (results.size() != count || pingsOfGeneration != count)
-        fail(QStringLiteral("a result after %1 pings and %2 results for %3 servers")
+    const QString untested = QStringLiteral("待测试");
+    int measured = 0;
+    for (const MultiListItem *row : rows)
+        measured += row->resultText != untested;
+    if (measured != count || pingsOfGeneration != count || red.size() != 1) {
+        fail(QStringLiteral("%1 red rows after %2 pings and %3 results for %4 servers")
+                 .arg(red.size())
                  .arg(pingsOfGeneration)
-                 .arg(results.size())
+                 .arg(measured)
                  .arg(count));
-    if (red != QList<int> { probe->bestIndex() } || list.value(probe->bestIndex()) != best) {
-        fail(QStringLiteral("best %1 at %2, red rows %3")
-                 .arg(best)
-                 .arg(probe->bestIndex())
-                 .arg(red.size()));
         return;
     }
     const QString failure = QStringLiteral("000/999/999/0");
-    const QString bestResult = results.at(probe->bestIndex());
-    for (int i = 0; i < results.size(); ++i) {
-        if (results.at(i) == failure)
+    const MultiListItem *best = rows.at(red.first());
+    for (const MultiListItem *row : rows) {
+        if (row->resultText == failure)
             continue;
-        if (bestResult == failure || averageOf(results.at(i)) < averageOf(bestResult))
+        if (best->resultText == failure || averageOf(row->resultText) < averageOf(best->resultText))
             fail(QStringLiteral("red %1 (%2) but %3 answered with %4")
-                     .arg(best, bestResult, list.at(i), results.at(i)));
+                     .arg(best->dnsAddress, best->resultText, row->dnsAddress, row->resultText));
     }
 }
 
@@ -682,7 +606,7 @@ void Run::checkBounds(qint64 now)
                      .arg(QLatin1String(what))
                      .arg(now - since));
     };
-    bound(probe->testing(), testingSince, probe->dnsCount() * (pingLimitMs + 500) + 2000,
+    bound(probe->testing(), testingSince, rowsOf(*window).size() * (pingLimitMs + 500) + 2000,
           "a test run");
     bound(download, downloadSince, listLimitMs + 2000, "a list download");
     bound(lookingUp, lookupSince, lookupLimitMs + 2000, "a profile lookup");
@@ -727,7 +651,7 @@ void Run::recordState()
     QStringList state;
     if (probe->testing())
         state << QStringLiteral("testing");
-    if (!probe->bestDns().isEmpty())
+    if (!bestRows(*window).isEmpty())
         state << QStringLiteral("result");
     if (dnsApplied)
         state << QStringLiteral("applied");
@@ -805,37 +729,24 @@ void Run::boxOpened(QMessageBox *box, qint64 now)
 
 void Run::showTestPage()
 {
-    if (probe->ui()->stackedWidget->currentWidget() != probe->ui()->page_Test)
-        probe->ui()->next_Intro_Btn->click();
-}
-
-QAction *Run::undoAction() const
-{
-    QMenu *menu = window->titlebar() ? window->titlebar()->menu() : nullptr;
-    if (!menu)
-        return nullptr;
-    const QList<QAction *> actions = menu->findChildren<QAction *>() + menu->actions();
-    for (QAction *action : actions) {
-        if (action->text() == QString::fromUtf8(undoText))
-            return action;
-    }
-    return nullptr;
+    if (controls->pages->currentWidget() != controls->testPage)
+        controls->next->click();
 }
 
 void Run::confirmable(Kind kind, const QStringList &words)
 {
-    QAction *undo = kind == Kind::Undo ? undoAction() : nullptr;
+    QAction *undo = kind == Kind::Undo ? controls->undo : nullptr;
     if (kind == Kind::Undo && !undo)
         return; // a build without the menu entry
     generation();
-    const QString device = deviceOf(probe->ui()->comboBox_hw->currentText());
-    confirmations << Confirmation { kind, currentGeneration, probe->bestDns(), device };
+    const QString device = deviceOf(controls->interfaces->currentText());
+    confirmations << Confirmation { kind, currentGeneration, bestAddress(*window), device };
     expected = confirmations.size() - 1;
     pendingAnswer = words.value(1) == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
     pendingDelayMs = words.value(2).toInt();
     if (kind == Kind::Apply) {
         showTestPage();
-        probe->ui()->set_Result_Btn->click();
+        controls->apply->click();
     } else {
         undo->trigger();
     }
@@ -845,9 +756,10 @@ void Run::confirmable(Kind kind, const QStringList &words)
 void Run::clickUpdate(const QStringList &words)
 {
     showTestPage();
-    QNetworkAccessManager *before = probe->networkManager();
-    probe->ui()->update_DNS_List->click();
-    if (probe->networkManager() == before)
+    const auto managers = [this] { return window->findChildren<QNetworkAccessManager *>().size(); };
+    const int before = managers();
+    controls->update->click();
+    if (managers() == before)
         return; // refused: no request goes out
     const QString kind = words.value(1);
     if (kind == QLatin1String("ok")) {
@@ -870,19 +782,19 @@ void Run::runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
     const QString verb = words.first();
-    QStackedWidget *pages = probe->ui()->stackedWidget;
+    const QStackedWidget *pages = controls->pages;
     if (verb == QLatin1String("next")) {
-        if (pages->currentWidget() == probe->ui()->page_Intro)
-            probe->ui()->next_Intro_Btn->click();
+        if (pages->currentWidget() == controls->introPage)
+            controls->next->click();
     } else if (verb == QLatin1String("back")) {
-        if (pages->currentWidget() == probe->ui()->page_Test)
-            probe->ui()->pre_Test_Btn->click();
+        if (pages->currentWidget() == controls->testPage)
+            controls->previous->click();
     } else if (verb == QLatin1String("start")) {
         showTestPage();
-        probe->ui()->start_Test_Btn->click();
+        controls->start->click();
     } else if (verb == QLatin1String("iface")) {
         showTestPage();
-        probe->ui()->comboBox_hw->setCurrentIndex(words.value(1).toInt());
+        controls->interfaces->setCurrentIndex(words.value(1).toInt());
     } else if (verb == QLatin1String("wait")) {
         nextStepAt = clock.elapsed() + words.value(1).toInt();
     } else if (verb == QLatin1String("list")) {
