@@ -27,4 +27,6 @@ fi
 
 unset VELTRAND_IN_NETNS
 ip link set lo up
+# Tells a test that the loopback it serves on is its own.
+export VELTRAND_OWN_LOOPBACK=1
 exec "$@"
