@@ -14,6 +14,8 @@ import time
 
 import pyatspi
 
+from atspitree import application, descendants, fail, wait_for
+
 LOG, PID, NMCLI_LOG, WWW = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 # Each entry of the log begins with the time; a spoken text of several lines goes on, indented, on
 # the lines after it. "SPEECH OUTPUT: 'text'", then the voice it was said in.
@@ -54,11 +56,6 @@ class Speech:
         fail("Orca did not say %s (/%s/); it said: %s" % (what, pattern, self.since_mark()))
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
 def press(*keys):
     """Starts a step: what Orca says from now on is its answer to these keys."""
     speech.read()
@@ -75,35 +72,8 @@ def step(keys, what, pattern):
     return line
 
 
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == PID:
-            return app
-    return None
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def wait_for(what, condition, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        try:
-            if condition():
-                return
-        except Exception:  # the tree changes under us while the program works
-            pass
-        time.sleep(0.2)
-    fail("timed out waiting for " + what)
-
-
 def result_rows():
-    for node in descendants(application()):
+    for node in descendants(application(PID)):
         if node.getRole() == pyatspi.ROLE_LIST and node.name == "DNS服务器测试结果":
             return node.childCount
     return None
@@ -114,7 +84,7 @@ def box_text():
     deadline = time.time() + 15
     while time.time() < deadline:
         try:
-            for node in descendants(application()):
+            for node in descendants(application(PID)):
                 if node.getRole() == pyatspi.ROLE_ALERT:
                     labels = [child.name for child in descendants(node)
                               if child.getRole() == pyatspi.ROLE_LABEL and child.name]

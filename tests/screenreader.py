@@ -7,9 +7,10 @@ address=summary pairs in list order, the best of them, and the best address of t
 list."""
 import re
 import sys
-import time
 
 import pyatspi
+
+from atspitree import application, descendants, fail, wait_for
 
 PID = int(sys.argv[1])
 EXPECTED = dict(pair.split("=", 1) for pair in sys.argv[2].split(","))
@@ -32,41 +33,8 @@ def spoken(address, summary):
     return address + "，" + words
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def wait_for(what, condition, timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        try:
-            result = condition()
-        except Exception:  # the tree changes under us while the program works
-            result = None
-        if result:
-            return result
-        time.sleep(0.2)
-    fail("timed out waiting for " + what)
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == PID:
-            return app
-    return None
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
 def find(role, name=None):
-    app = application()
+    app = application(PID)
     if app is None:
         return None
     for node in descendants(app):
@@ -112,7 +80,7 @@ def check_best(current, best):
 def check_names():
     """No part of the window is named after its class, and the title bar's buttons by what they
     do."""
-    app = application()
+    app = application(PID)
     named = [(node.getRoleName(), node.name) for node in descendants(app)
              if CLASS_NAME.search(node.name or "")]
     if named:
@@ -128,7 +96,7 @@ def check_names():
         fail("title bar buttons named %s" % sorted(buttons))
 
 
-wait_for("the program on the accessibility bus", application)
+wait_for("the program on the accessibility bus", lambda: application(PID))
 
 diagram = wait_for("the diagram", lambda: find(pyatspi.ROLE_IMAGE, "域名解析过程"))
 if not diagram.description:
