@@ -146,7 +146,9 @@ case $kind in
         # Mutter starts XWayland at once; GNOME's top bar is a dock there that reserves the strip.
         for _ in $(seq 100); do
             xwayland=$(pgrep -a -P "$compositor_pid" Xwayland || true)
-            display=$(grep -o ' :[0-9]*' <<<"$xwayland" | head -1 | tr -d ' ')
+            # Nothing yet while XWayland starts: grep finds no display, and pipefail must not
+            # end the script for it.
+            display=$(grep -o ' :[0-9]*' <<<"$xwayland" | head -1 | tr -d ' ' || true)
             [ -n "$display" ] && break
             sleep 0.05
         done
