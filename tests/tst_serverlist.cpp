@@ -108,6 +108,10 @@ void TestServerList::fromBody_data()
     QTest::newRow("Windows line ends")
         << QByteArray("223.5.5.5\r\n223.6.6.6\r\n223.5.5.5\n")
         << QStringList { "223.5.5.5", "223.6.6.6" } << 0 << QString();
+    // Notepad saves UTF-8 with a byte order mark before the first entry.
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                   "223.5.5.5\r\n223.6.6.6\r\n")
+                                     << QStringList { "223.5.5.5", "223.6.6.6" } << 0 << QString();
     QTest::newRow("Windows empty lines")
         << QByteArray("\r\n223.5.5.5\r\n\r\n") << QStringList { "223.5.5.5" } << 0 << QString();
     QTest::newRow("Windows line end on the last line, no line feed")
