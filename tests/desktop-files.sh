@@ -8,6 +8,12 @@ source_dir=$1
 metainfo=$2
 website=$3
 desktop=$source_dir/resource/desktop/net.veltrand.Veltrand.desktop
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        echo "SKIP: needs ${tool%%:*} (package ${tool#*:})"
+        exit 77
+    fi
+done
 status=0
 
 # desktop-file-validate exits 0 on warnings; hints are only suggestions.
