@@ -6,7 +6,8 @@
 # a folder outside the tree), nothing beside the tree. Prints the path of the program's .deb.
 #   scripts/package.sh [DIR]
 # The suite is scripts/test.sh's, so the build is nocheck unless DEB_BUILD_OPTIONS is set: set it,
-# even empty, and dh_auto_test builds and runs the tests as well.
+# even empty, and dh_auto_test builds and runs the tests as well. It builds with as many jobs as
+# there are cores, or parallel=N of DEB_BUILD_OPTIONS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,7 +22,7 @@ cd "$out"
 dpkg-source --build "$tree" >/dev/null
 dpkg-source --no-check --extract "veltrand_$version.dsc" "veltrand-$version" >/dev/null
 cd "veltrand-$version"
-if ! dpkg-buildpackage -us -uc -j"$(nproc)" >"$out/build.log" 2>&1; then
+if ! dpkg-buildpackage -us -uc >"$out/build.log" 2>&1; then
     tail -n 40 "$out/build.log" >&2
     echo "package.sh: dpkg-buildpackage failed; its whole output is in $out/build.log" >&2
     exit 1

@@ -5,7 +5,8 @@
 #   build.sh SOURCE_DIR DEB_DIR
 set -euo pipefail
 "$(dirname "$0")/buildable.sh" || exit $?
-"$1/scripts/package.sh" "$2"
+# Two of them run beside the rest of the suite.
+DEB_BUILD_OPTIONS="nocheck parallel=4" "$1/scripts/package.sh" "$2"
 for made in veltrand_*.deb veltrand-dbgsym_*.deb veltrand_*.dsc veltrand_*.changes; do
     compgen -G "$2/$made" >/dev/null || { echo "FAIL: no $made in $2" >&2; exit 1; }
 done
