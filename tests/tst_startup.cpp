@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <xcb/xcb.h>
 
 class TestStartup : public QObject
