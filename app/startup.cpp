@@ -13,6 +13,7 @@
 #include <DWidgetUtil>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QPixmap>
@@ -24,6 +25,9 @@ void describeApplication(DApplication &app)
 {
     app.setApplicationName(QStringLiteral("Veltrand"));
     app.setApplicationVersion(QStringLiteral(VELTRAND_VERSION));
+    // The launcher entry's name: on Wayland the window's app id, by which docks and the compositor
+    // find the entry's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.veltrand.Veltrand"));
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     app.setTheme(QStringLiteral("light"));

@@ -60,12 +60,15 @@ if ! shellcheck "${scripts[@]}"; then
     status=1
 fi
 
-# Sources, scripts and build files, told by name or, for scripts, by the list above.
+# Sources, scripts and build files, told by name or, for scripts, by the list above. The AppStream
+# metadata carries the licence it declares for itself.
 unlicensed=()
 while read -r file; do
     [ -f "$file" ] || continue
-    grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' "$file" || unlicensed+=("$file")
-done < <(files | grep -E '(\.(cpp|h|py|sh|cmake|qrc|desktop|xml\.in|1|supp)|^CMakeLists\.txt|/CMakeLists\.txt|^\.clang-format|^\.pre-commit-config\.yaml)$'
+    licence=GPL-3.0-or-later
+    [[ $file == *.metainfo.xml.in ]] && licence=CC0-1.0
+    grep -q "SPDX-License-Identifier: $licence" "$file" || unlicensed+=("$file")
+done < <(files | grep -E '(\.(cpp|h|py|sh|cmake|qrc|desktop|xml\.in|1|supp)|^CMakeLists\.txt|/CMakeLists\.txt|^\.clang-format|^\.pre-commit-config\.yaml|^debian/(control|rules|source/options))$'
     printf '%s\n' "${scripts[@]}")
 if [ ${#unlicensed[@]} -gt 0 ]; then
     printf 'check-style: no SPDX-License-Identifier line: %s\n' "${unlicensed[@]}" >&2

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${VELTRAND_FUZZ_SECONDS:-60}
 scripts/setup.sh --fuzz
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DVELTRAND_FUZZ=ON -DVELTRAND_BUILD_TESTS=OFF >/dev/null
+    -DVELTRAND_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target veltrand_fuzzers
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/veltrand-fuzz.XXXXXX")

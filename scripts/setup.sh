@@ -24,9 +24,9 @@ packages=(
     # tests: Wayland compositors nested in the virtual X server, with XWayland, and Qt's Wayland
     # platform (the other tests run on Xvfb without a Wayland display)
     weston sway xwayland qtwayland5
-    # the Debian package (scripts/package.sh) and its checks: dpkg-shlibdeps, the desktop file
-    # and AppStream validators, lintian, a window finder (fakeroot: dpkg as a user)
-    dpkg-dev file fakeroot desktop-file-utils appstream lintian x11-utils
+    # the Debian packages (scripts/package.sh: dpkg-buildpackage with debhelper) and their checks:
+    # the desktop file and AppStream validators, lintian, a window finder (fakeroot: dpkg as a user)
+    dpkg-dev debhelper file fakeroot desktop-file-utils appstream lintian x11-utils
     # real X wheel events; the accessibility bus and the client library screen readers use
     xdotool at-spi2-core python3-pyatspi
     # the screen reader Orca, whose test reads what it would say (no audio device needed)

@@ -8,6 +8,12 @@ source_dir=$1
 metainfo=$2
 website=$3
 desktop=$source_dir/resource/desktop/net.veltrand.Veltrand.desktop
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        echo "SKIP: needs ${tool%%:*} (package ${tool#*:})"
+        exit 77
+    fi
+done
 status=0
 
 # desktop-file-validate exits 0 on warnings; hints are only suggestions.
@@ -15,7 +21,12 @@ out=$(desktop-file-validate "$desktop" 2>&1) || status=1
 [ -n "$out" ] && echo "$out"
 grep -q -E 'error:|warning:' <<<"$out" && status=1
 
-appstreamcli validate --no-net --strict --pedantic "$metainfo" || status=1
+# Not one hint either, pedantic ones included, but that the id has capitals: it is the launcher
+# entry's name (net.veltrand.Veltrand.desktop), which is also the window's app id on Wayland and
+# what docks pin.
+out=$(appstreamcli validate --no-net --strict --pedantic "$metainfo" 2>&1) || status=1
+echo "$out"
+grep -E '^[EWIP]: ' <<<"$out" | grep -v ' cid-contains-uppercase-letter ' && status=1
 
 images=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
 [ -n "$images" ] || { echo "no screenshot in $metainfo"; status=1; }

@@ -6,6 +6,10 @@ set -euo pipefail
 test_binary=$1
 
 if [ -z "${VELTRAND_NETNS_CASE:-}" ]; then
+    if ! command -v ip >/dev/null; then
+        echo "SKIP: needs ip (iproute2) to make the interfaces in a network namespace"
+        exit 77
+    fi
     if ! unshare --net true 2>/dev/null; then
         echo "SKIP: cannot create a network namespace here (needs root and unshare)"
         exit 77

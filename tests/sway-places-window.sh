@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts PROGRAM, as a user starts it, in the session tests/with-compositor.sh made for Sway, and
 # passes when Sway floats its window (a window of fixed size that is tiled is clipped or stretched)
-# inside the area that the bar leaves, and the program still runs a second later. A fake ping on
-# PATH: the program sends nothing anywhere.
+# inside the area that the bar leaves, matches it with the launcher entry, and the program still
+# runs a second later. A fake ping on PATH: the program sends nothing anywhere.
 #   sway-places-window.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -24,7 +24,8 @@ fail() {
     exit 1
 }
 
-# The window as Sway has it: its kind, and where it is with the title bar Sway draws above it.
+# The window as Sway has it: its kind, where it is with the title bar Sway draws above it, and
+# what a dock matches with the launcher entry (the app id on Wayland, the class on XWayland).
 window() {
     swaymsg -t get_tree | python3 -c '
 import json, sys
@@ -38,7 +39,9 @@ def find(node):
 node = find(json.load(sys.stdin))
 if node:
     r, d = node["rect"], node["deco_rect"]
-    print(node["type"], r["x"], r["y"] - d["height"], r["width"], r["height"] + d["height"])'
+    match = node.get("app_id") or node.get("window_properties", {}).get("class")
+    print(node["type"], r["x"], r["y"] - d["height"], r["width"], r["height"] + d["height"],
+          node.get("shell"), match)'
 }
 
 node=
@@ -55,9 +58,16 @@ sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended after showing its window"
 node=$(window)
 [ -n "$node" ] || fail "the window Ostrovel has gone"
-read -r type x y width height <<<"$node"
+read -r type x y width height shell match <<<"$node"
 IFS=, read -r ax ay aw ah <<<"$VELTRAND_TEST_WORKAREA"
 [ "$type" = floating_con ] || fail "the window is tiled ($type, $width x $height)"
 ((x >= ax && y >= ay && x + width <= ax + aw && y + height <= ay + ah)) ||
     fail "the window at $x,$y $width x $height is not inside the area $ax,$ay $aw x $ah"
-echo "floating at $x,$y $width x $height in $ax,$ay $aw x $ah"
+entry=$(dirname "$0")/../resource/desktop/net.veltrand.Veltrand.desktop
+if [ "$shell" = xwayland ]; then
+    expected=$(sed -n 's/^StartupWMClass=//p' "$entry")
+else
+    expected=$(basename "$entry" .desktop)
+fi
+[ "$match" = "$expected" ] || fail "Sway matches the window as $match, the launcher entry as $expected"
+echo "floating at $x,$y $width x $height in $ax,$ay $aw x $ah, matched to the entry as $match"

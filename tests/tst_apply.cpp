@@ -817,6 +817,15 @@ void TestApply::lookupShellCannotStart()
     if (!qEnvironmentVariableIsSet("VELTRAND_TEST_CHILD")) {
         if (::geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty())
             QSKIP("needs root and unshare to hide /bin/bash from a copy of this test");
+        // In a chroot (a Debian build chroot, say) the root is no mount point, so no mount
+        // namespace can be made private.
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start("unshare", { "--mount", "--propagation", "private", "true" });
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit
+            || probe.exitCode() != 0)
+            QSKIP(qPrintable("needs a mount namespace of its own, which cannot be made here: "
+                             + QString::fromLocal8Bit(probe.readAll()).trimmed()));
         QTemporaryDir dir;
         const QString blocker = QDir(dir.path()).filePath("not-a-shell");
         QFile file(blocker);

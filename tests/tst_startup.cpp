@@ -22,6 +22,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -31,6 +36,7 @@ private slots:
     void secondStartShowsWindow_data();
     void secondStartShowsWindow();
     void loadsOnlyWhatItUses();
+    void completesStartupNotification();
     void applicationDescription();
     void aboutDialogWhenAsked();
     void windowIsFixedAndCentred();
@@ -190,6 +196,91 @@ void TestStartup::secondStartShowsWindow()
 
     first.terminate();
     QVERIFY(first.waitForFinished(10000));
+}
+
+namespace {
+// The startup notification messages that X clients send to the root window (the freedesktop.org
+// protocol: 20-byte pieces of a text ending in a null byte), read on a connection of its own.
+class StartupMessages
+{
+public:
+    StartupMessages()
+        : connection(xcb_connect(nullptr, nullptr))
+    {
+        begin = atom("_NET_STARTUP_INFO_BEGIN");
+        more = atom("_NET_STARTUP_INFO");
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    ~StartupMessages() { xcb_disconnect(connection); }
+    StartupMessages(const StartupMessages &) = delete;
+    StartupMessages &operator=(const StartupMessages &) = delete;
+
+    // Every message complete so far, in the order sent.
+    QStringList read()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
+                if (message->type == begin)
+                    piece.clear();
+                if (message->type == begin || message->type == more)
+                    add(message->data.data8);
+            }
+            free(event);
+        }
+        return messages;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    }
+    void add(const uint8_t *data)
+    {
+        for (int i = 0; i < 20; ++i) {
+            if (data[i] == 0) {
+                messages << QString::fromUtf8(piece);
+                piece.clear();
+                return;
+            }
+            piece += char(data[i]);
+        }
+    }
+
+    xcb_connection_t *connection;
+    xcb_atom_t begin = XCB_ATOM_NONE;
+    xcb_atom_t more = XCB_ATOM_NONE;
+    QByteArray piece;
+    QStringList messages;
+};
+} // namespace
+
+// A launcher that honours the entry's StartupNotify shows that the program is starting until the
+// program says it is there: Qt says so when its first window appears, for the id it was given.
+void TestStartup::completesStartupNotification()
+{
+    StartupMessages startup;
+    const QString id
+        = QStringLiteral("veltrand-launcher-%1_TIME0").arg(QCoreApplication::applicationPid());
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), id);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(startup.read(), QStringList("remove: ID=" + id), 20000);
+    QVERIFY(programWindow(program.processId()) != 0);
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 void TestStartup::loadsOnlyWhatItUses()

@@ -2,14 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The files that name the version by hand name the one of CMake's project(), which the program and
 # the package take: the manual page, the newest release of the AppStream metadata and the newest
-# entry of the Debian changelog; and those two releases carry the same date.
+# entry of debian/changelog; and those two releases carry the same date.
 #   version-sources.sh SOURCE_DIR VERSION
 set -euo pipefail
 source_dir=$1
 version=$2
 manpage=docs/veltrand.1
 metainfo=resource/desktop/net.veltrand.Veltrand.metainfo.xml.in
-changelog=resource/debian/changelog
+changelog=debian/changelog
 cd "$source_dir"
 status=0
 

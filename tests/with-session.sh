@@ -11,6 +11,14 @@
 # VELTRAND_TEST_SCREEN gives the screen another size than 1920x1080 (e.g. 1366x768).
 set -euo pipefail
 
+# A Debian build chroot, say, has none of them.
+for tool in Xvfb:xvfb xprop:x11-utils dbus-run-session:dbus-daemon; do
+    if ! command -v "${tool%%:*}" >/dev/null; then
+        echo "SKIP: needs ${tool%%:*} (package ${tool#*:}) for a virtual X server and session bus"
+        exit 77
+    fi
+done
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/veltrand-test.XXXXXX")
 xvfb_pid=
 cleanup() {

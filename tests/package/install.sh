@@ -4,8 +4,9 @@
 # machine's, so that dpkg checks the dependencies for real while the machine itself stays untouched;
 # checks what it installed, starts the installed program on a virtual X server, then purges the
 # package and checks that nothing is left behind.
-#   package-install.sh DEB_DIR WITH_SESSION
+#   install.sh DEB_DIR WITH_SESSION
 set -euo pipefail
+"$(dirname "$0")/buildable.sh" || exit $?
 deb=$(echo "$1"/veltrand_*.deb)
 with_session=$2
 [ -f "$deb" ] || { echo "no package in $1" >&2; exit 1; }
@@ -70,7 +71,7 @@ icon=$(sed -n 's/^Icon=//p' "$desktop")
 out=$(appstreamcli validate-tree --no-net --strict "$root" 2>&1) || fail "validate-tree: $out"
 
 # The launcher finds the window by its class.
-class=$("$with_session" "$(dirname "$0")/shows-window.sh" "$root/usr/bin/veltrand") ||
+class=$("$with_session" "$(dirname "$0")/../shows-window.sh" "$root/usr/bin/veltrand") ||
     fail "the installed program did not show its window"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [[ $class == *", \"$wm_class\"" ]] || fail "window class $class, launcher expects $wm_class"
