@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/multilistaccessible.h"
 
-#include "common/spokentext.h"
+#include "core/spokentext.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
 

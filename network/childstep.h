@@ -2,7 +2,7 @@
 #ifndef CHILDSTEP_H
 #define CHILDSTEP_H
 
-#include "network/stepfailure.h"
+#include "core/stepfailure.h"
 
 #include <QObject>
 #include <QProcess>

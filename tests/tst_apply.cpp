@@ -4,6 +4,7 @@
 // machine's own nmcli can never be reached from here.
 #include "applybench.h"
 #include "controls.h"
+#include "core/pingsummary.h"
 #include "debugcapture.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
@@ -11,7 +12,6 @@
 #include "processwatch.h"
 #include "testmain.h"
 #include "testruns.h"
-#include "window/pingsummary.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The words a user reads when a step fails: the leading sentence that matches what happened, and
 // what the tool said kept under it.
-#include "window/failuremessage.h"
+#include "core/failuremessage.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Turning ping's output into a summary, and a run's summaries into the best server.
-#include "window/pingsummary.h"
+#include "core/pingsummary.h"
 
 #include <QFile>
 #include <QTest>

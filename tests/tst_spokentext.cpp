@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader says for a result: a row of the list, and the end of a run.
-#include "common/spokentext.h"
+#include "core/spokentext.h"
 
 #include <QTest>
 

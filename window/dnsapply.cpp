@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/pingsummary.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
-#include "window/pingsummary.h"
 
 #include <QHostAddress>
 #include <QMessageBox>

@@ -2,11 +2,11 @@
 #include "window/mainwindow.h"
 
 #include "common/settings.h"
-#include "window/failuremessage.h"
+#include "core/failuremessage.h"
+#include "core/serverlist.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
-#include "window/serverlist.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

@@ -2,9 +2,9 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "core/failuremessage.h"
+#include "core/stepfailure.h"
 #include "network/childstep.h"
-#include "network/stepfailure.h"
-#include "window/failuremessage.h"
 
 #include <DMainWindow>
 #include <DSimpleListItem>

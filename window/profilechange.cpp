@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/failuremessage.h"
 #include "network/networkutils.h"
-#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/connectionuuid.h"
 #include "network/childstep.h"
-#include "window/connectionuuid.h"
 
 #include <QDebug>
 #include <QProcess>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "common/spokentext.h"
+#include "core/failuremessage.h"
+#include "core/pingsummary.h"
+#include "core/spokentext.h"
 #include "list/multilistview.h"
 #include "network/childstep.h"
 #include "network/networkutils.h"
-#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
 #include "window/pingprocessguard.h"
-#include "window/pingsummary.h"
 #include "window/spokennotice.h"
 
 #include <QDebug>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PingSummary::fromOutput on any bytes: the summary is the failure value or four numbers, each of
 // digits around one decimal point, joined by "/"; its average reads as a finite number.
+#include "core/pingsummary.h"
 #include "require.h"
-#include "window/pingsummary.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 #ifndef FAILUREMESSAGE_H
 #define FAILUREMESSAGE_H
 
-#include "network/stepfailure.h"
+#include "core/stepfailure.h"
 
 #include <QMetaType>
 #include <QNetworkReply>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/connectionuuid.h"
+#include "core/connectionuuid.h"
 
 #include <QRegularExpression>
 #include <QStringList>

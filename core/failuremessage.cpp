@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/failuremessage.h"
+#include "core/failuremessage.h"
 
 #include <QCoreApplication>
 

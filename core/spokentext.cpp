@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "common/spokentext.h"
+#include "core/spokentext.h"
 
-#include "window/pingsummary.h"
+#include "core/pingsummary.h"
 
 #include <QCoreApplication>
 #include <QStringList>
