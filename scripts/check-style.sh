@@ -1,11 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the habits the code keeps: every C++ file of ours formatted by the root .clang-format,
-# every shell script clean under shellcheck, and every source, script and build file carrying
-# the licence's SPDX line. Prints what is wrong and fails; fix C++ files
-# with `clang-format -i FILE`. Files git does not track yet count too, unless it ignores them.
-# In a tree without git metadata (a release tarball, a copy) every file counts but those that
-# .gitignore names.
+# every shell script clean under shellcheck, core/ free of widgets, DTK and the other folders, and
+# every source, script and build file carrying the licence's SPDX line. Prints what is wrong and
+# fails; fix C++ files with `clang-format -i FILE`. Files git does not track yet count too, unless
+# it ignores them. In a tree without git metadata (a release tarball, a copy) every file counts but
+# those that .gitignore names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,6 +59,28 @@ if ! shellcheck "${scripts[@]}"; then
     echo "check-style: shellcheck found the problems above" >&2
     status=1
 fi
+
+# core/ is the logic that needs no window: it includes no header of Qt Widgets or DTK and nothing
+# of the other folders, which all build on it, so that its tests and fuzzers call it alone.
+widgets=$(pkg-config --variable=includedir Qt5Widgets 2>/dev/null || true)/QtWidgets
+if [ ! -d "$widgets" ]; then
+    echo "check-style: Qt's widget headers are not installed (scripts/setup.sh installs them)" >&2
+    exit 1
+fi
+while read -r file; do
+    [ -f "$file" ] || continue
+    while IFS=: read -r line directive; do
+        header=$(sed -E 's/^[^<"]*([<"][^>"]*[>"]).*/\1/' <<<"$directive")
+        case $header in
+            '"core/'*) continue ;;
+            '"'* | '<D'[A-Z]* | '<dtk'* | '<QtWidgets'*) ;;
+            *) [ -e "$widgets/${header:1:-1}" ] || continue ;;
+        esac
+        echo "check-style: $file:$line includes $header: core/ builds on nothing but itself" \
+            "and Qt's modules without widgets" >&2
+        status=1
+    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file")
+done < <(files | grep -E '^core/.*\.(cpp|h)$')
 
 # Sources, scripts and build files, told by name or, for scripts, by the list above.
 unlicensed=()
