@@ -131,7 +131,7 @@ QString MultiListRowAccessible::text(QAccessible::Text t) const
     // A screen reader speaks the name of a row it reaches, and its description too when it is
     // reached by the arrow keys: everything is in the name, said once.
     if (t == QAccessible::Name)
-        return SpokenText::row(row->dnsAddress, row->resultText, row->useColor);
+        return SpokenText::row(row->dnsAddress, row->resultText, row->reading, row->best);
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #define MAINWINDOW_H
 
 #include "core/failuremessage.h"
+#include "core/pingreading.h"
 #include "core/stepfailure.h"
 #include "network/childstep.h"
 
@@ -75,6 +76,10 @@ private:
     void refreshList();
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
+    // The row of server `index` shows `reading`, and keeps it for what a screen reader says.
+    void showReading(int index, const PingReading &reading);
+    // The row at bestIndex is told that it is the best and drawn in the best server's colour.
+    void markBestItem();
 
     // Applying the best server: dnsapply.cpp. Undo, the profile's DNS back to automatic, from
     // the title-bar menu: dnsrestore.cpp.
@@ -124,6 +129,8 @@ private:
     int dnsCount = 0;
     QStringList dnsList;
     QVector<QString> pingResults;
+    // What each server's ping gave, by list index as pingResults: the rows and a run's end read it.
+    QVector<PingReading> pingReadings;
     QVector<double> avgDelays;
     int nextIndex = 0;
     QString bestDns;

@@ -24,6 +24,7 @@ void MainWindow::resetTest()
 {
     avgDelays.clear();
     pingResults.clear();
+    pingReadings.clear();
 
     // A reset never cuts an apply or an undo short: a change under way goes on without this
     // instance's window state, and its outcome is still shown.
@@ -118,7 +119,7 @@ void MainWindow::runPing(QStringList command, int index)
 void MainWindow::processFinished(int index)
 {
     parsePingOutput(index);
-    setItemResult(index, pingResults.at(index));
+    showReading(index, pingReadings.at(index));
     emit pingFinished();
 }
 
@@ -143,16 +144,16 @@ void MainWindow::finishTest()
     setItemResult(dnsCount - 1, pingResults.at(dnsCount - 1));
 
     avgDelays.clear();
-    for (const QString &summary : qAsConst(pingResults))
-        avgDelays << PingSummary::average(summary);
+    for (const PingReading &reading : qAsConst(pingReadings))
+        avgDelays << reading.averageMs;
     bestIndex = PingSummary::bestIndex(avgDelays, pingResults);
     bestDns = dnsList.at(bestIndex);
 
-    colorBestItem(true, Qt::red);
+    markBestItem();
     listView->scrollToRow(bestIndex);
     listView->setUpdatesEnabled(true);
     listView->repaint();
-    SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingResults.value(bestIndex)));
+    SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingReadings.value(bestIndex)));
     sendNotification(tr("Complete"), tr("The test has completed"));
     disconnectRecorded();
     testing = false;
@@ -180,5 +181,7 @@ void MainWindow::parsePingOutput(int index)
 {
     auto *guard = processList.at(index)->findChild<PingProcessGuard *>(QString(),
                                                                        Qt::FindDirectChildrenOnly);
-    pingResults.insert(index, PingSummary::fromOutput(guard->takeOutput()));
+    const PingReading reading = PingReading::fromOutput(guard->takeOutput());
+    pingReadings.insert(index, reading);
+    pingResults.insert(index, reading.summary);
 }

@@ -3,6 +3,7 @@
 #define MAINWINDOWPROBE_H
 
 #include "network/networkutils.h"
+#include "testruns.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindow.h"
 #include "window/pingprocessguard.h"
@@ -43,17 +44,22 @@ public:
     // The state a finished run leaves: `summary` for the best server `dns`.
     void setFinishedRun(const QString &dns, const QString &summary)
     {
-        w.pingResults = { summary };
+        const PingReading reading = PingReading::fromOutput(pingOutput(summary));
+        w.pingReadings = { reading };
+        w.pingResults = { reading.summary };
         w.bestIndex = 0;
         w.bestDns = dns;
     }
-    // Row `row` shows `summary`, as when its ping has ended.
-    void showResult(int row, const QString &summary) { w.setItemResult(row, summary); }
-    // Row `row` is the best one, in the colour a finished run gives it.
+    // Row `row` shows what a ping with the reply times `summary` gives, as when its ping has ended.
+    void showResult(int row, const QString &summary)
+    {
+        w.showReading(row, PingReading::fromOutput(pingOutput(summary)));
+    }
+    // Row `row` is the best one, as a finished run marks it.
     void markBest(int row)
     {
         w.bestIndex = row;
-        w.colorBestItem(true, Qt::red);
+        w.markBestItem();
     }
     void resetTest() { w.resetTest(); }
 
