@@ -5,14 +5,12 @@
 #include "core/failuremessage.h"
 #include "core/serverlist.h"
 #include "window/listreplyguard.h"
-#include "window/mainwindowform.h"
 #include "window/okbox.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProgressBar>
 #include <QUrl>
 
 int MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
@@ -97,15 +95,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
     if (testing)
         abortTest();
 
-    dnsList.clear();
-    resetTest();
-    dnsList << list.entries;
-    dnsCount = dnsList.size();
-    processList.resize(dnsCount);
-    ui->progressBar->setValue(0);
-    ui->progressBar->setMaximum(dnsCount * pingCount);
-    refreshList();
-    testing = false;
+    takeServerList(list.entries);
     QObject::disconnect(guard->handler());
     qDebug() << dnsList;
     reply->deleteLater();

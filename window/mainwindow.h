@@ -58,8 +58,11 @@ private slots:
     void slotActionInvoked(uint id, QString action); // notification.cpp
 
 private:
-    // The window, its pages and the interface chooser: mainwindow.cpp
+    // The window, its pages, the server list and the interface chooser: mainwindow.cpp
     void initView();
+    // Makes `servers` the list under test, whether built in, downloaded or a test's: the run
+    // state is reset and every row waits for its test.
+    void takeServerList(const QStringList &servers);
     void loadInterfaces();
     void initAccessibility(); // accessiblenames.cpp
 

@@ -31,15 +31,8 @@ public:
     NetworkUtils *networkUtils() const { return w.networkUtils; }
 
     // The state a test starts from.
-    // `list` in place of the servers, each row waiting for its test.
-    void setDnsList(const QStringList &list)
-    {
-        w.dnsList = list;
-        w.dnsCount = list.size();
-        w.processList.fill(nullptr, w.dnsCount);
-        w.testProgressBar->setMaximum(w.dnsCount * w.pingCount);
-        w.refreshList();
-    }
+    // `list` in place of the servers, taken as a downloaded list is: each row waits for its test.
+    void setDnsList(const QStringList &list) { w.takeServerList(list); }
     void setTesting(bool value) { w.testing = value; }
     // The state a finished run leaves: `summary` for the best server `dns`.
     void setFinishedRun(const QString &dns, const QString &summary)
