@@ -3,21 +3,8 @@
 
 #include "window/okbox.h"
 
-#include <DTitlebar>
-
-#include <QAction>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-
-void MainWindow::addRestoreEntry()
-{
-    // DTK appends its own entries (help, about, exit) when the menu is first opened.
-    QMenu *menu = titlebar()->menu();
-    QAction *entry = menu->addAction(tr("恢复自动获取DNS"));
-    menu->addSeparator();
-    connect(entry, &QAction::triggered, this, [this] { restoreAutoDns(); });
-}
 
 void MainWindow::restoreAutoDns()
 {

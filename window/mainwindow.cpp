@@ -62,7 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     initAccessibility();
     loadInterfaces();
     refreshList();
-    addRestoreEntry();
+    initMenu();
 }
 
 MainWindow::~MainWindow()

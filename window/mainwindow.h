@@ -65,6 +65,7 @@ private:
     void takeServerList(const QStringList &servers);
     void loadInterfaces();
     void initAccessibility(); // accessiblenames.cpp
+    void initMenu(); // the ☰ menu's entries: mainmenu.cpp
 
     // The test run, one ping after the other: testrun.cpp
     void resetTest();
@@ -87,7 +88,6 @@ private:
     // Applying the best server: dnsapply.cpp. Undo, the profile's DNS back to automatic, from
     // the title-bar menu: dnsrestore.cpp.
     bool testReplaced(int confirmedTest); // true, after a box that says so, for a reset test
-    void addRestoreEntry();
     void restoreAutoDns();
 
     // What the apply and the undo share once confirmed: profilechange.cpp, profilelookup.cpp
