@@ -54,12 +54,3 @@ void MainWindow::setDns()
         return;
     changeProfile({ ChildStep::Purpose::Apply, device, confirmedServer, confirmedTest });
 }
-
-bool MainWindow::testReplaced(int confirmedTest)
-{
-    if (confirmedTest == testGeneration)
-        return false;
-    OkBox::warning(this, tr("请重新测试"),
-                   tr("服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"));
-    return true;
-}

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-void MainWindow::restoreAutoDns()
+void MainWindow::undoDns()
 {
     // Reactivating the profile would cut the pings of a run short.
     if (testing) {

@@ -21,6 +21,6 @@ void MainWindow::initMenu()
 {
     QMenu *menu = titlebar()->menu();
     connect(addEntry(menu, "actionUndoDns", tr("恢复自动获取DNS")), &QAction::triggered, this,
-            [this] { restoreAutoDns(); });
+            [this] { undoDns(); });
     menu->addSeparator();
 }

@@ -85,10 +85,9 @@ private:
     // The row at bestIndex is told that it is the best and drawn in the best server's colour.
     void markBestItem();
 
-    // Applying the best server: dnsapply.cpp. Undo, the profile's DNS back to automatic, from
-    // the title-bar menu: dnsrestore.cpp.
-    bool testReplaced(int confirmedTest); // true, after a box that says so, for a reset test
-    void restoreAutoDns();
+    // Applying the best server is setDns: dnsapply.cpp. The undo, the profile's DNS back to
+    // automatic, from the ☰ menu: dnsundo.cpp.
+    void undoDns();
 
     // What the apply and the undo share once confirmed: profilechange.cpp, profilelookup.cpp
     struct ProfileChange
@@ -102,11 +101,14 @@ private:
     QString chosenDevice();
     // True, after the box that asks the user to wait, while an apply or an undo is under way.
     bool refusedWhileUnderWay();
+    // True, after a box that says so, when the test an apply was confirmed for has been reset.
+    bool testReplaced(int confirmedTest);
     // Finds the chosen interface's profile, changes it and shows how that ended; under way until
     // the outcome box has been closed.
     void changeProfile(const ProfileChange &change);
-    // Hands the profile `uuid` to NetworkUtils, with one handler for each of its outcomes.
-    void reconfigure(const ProfileChange &change, const QString &uuid);
+    // Has NetworkUtils write the change into the profile `uuid`, with one handler for each of its
+    // outcomes.
+    void writeProfile(const ProfileChange &change, const QString &uuid);
     void showUuidWarning(const FailureMessage::Message &reason = {});
     // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
     // listing ended; an empty UUID when there is none. `done` runs from the event loop, whatever

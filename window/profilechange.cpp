@@ -26,6 +26,15 @@ bool MainWindow::refusedWhileUnderWay()
     return true;
 }
 
+bool MainWindow::testReplaced(int confirmedTest)
+{
+    if (confirmedTest == testGeneration)
+        return false;
+    OkBox::warning(this, tr("请重新测试"),
+                   tr("服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"));
+    return true;
+}
+
 void MainWindow::changeProfile(const ProfileChange &change)
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
@@ -44,12 +53,12 @@ void MainWindow::changeProfile(const ProfileChange &change)
                 changeUnderWay = false;
             return;
         }
-        reconfigure(change, uuid);
+        writeProfile(change, uuid);
     };
     lookUpProfile(change.device, change.purpose, found);
 }
 
-void MainWindow::reconfigure(const ProfileChange &change, const QString &uuid)
+void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid)
 {
     const bool apply = change.purpose == ChildStep::Purpose::Apply;
     const QString changed
