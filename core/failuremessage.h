@@ -2,7 +2,7 @@
 #ifndef FAILUREMESSAGE_H
 #define FAILUREMESSAGE_H
 
-#include "core/stepfailure.h"
+#include "core/stepend.h"
 
 #include <QMetaType>
 #include <QNetworkReply>

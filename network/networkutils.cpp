@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/networkutils.h"
 
-#include "network/childstep.h"
+#include "network/childguard.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -2,8 +2,8 @@
 #ifndef NETWORKUTILS_H
 #define NETWORKUTILS_H
 
-#include "core/stepfailure.h"
-#include "network/childstep.h"
+#include "core/stepend.h"
+#include "network/childguard.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -3,7 +3,7 @@
 
 #include "common/pictures.h"
 #include "list/multilistview.h"
-#include "network/childstep.h"
+#include "network/childguard.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 

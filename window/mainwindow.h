@@ -4,8 +4,8 @@
 
 #include "core/failuremessage.h"
 #include "core/pingreading.h"
-#include "core/stepfailure.h"
-#include "network/childstep.h"
+#include "core/stepend.h"
+#include "network/childguard.h"
 
 #include <DMainWindow>
 #include <DSimpleListItem>

@@ -2,7 +2,7 @@
 #include "window/mainwindow.h"
 
 #include "core/connectionuuid.h"
-#include "network/childstep.h"
+#include "network/childguard.h"
 
 #include <QDebug>
 #include <QProcess>

@@ -5,7 +5,7 @@
 #include "core/pingsummary.h"
 #include "core/spokentext.h"
 #include "list/multilistview.h"
-#include "network/childstep.h"
+#include "network/childguard.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"

@@ -2,7 +2,7 @@
 #ifndef CHILDSTEP_H
 #define CHILDSTEP_H
 
-#include "core/stepfailure.h"
+#include "core/stepend.h"
 
 #include <QObject>
 #include <QProcess>

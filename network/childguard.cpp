@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "network/childstep.h"
+#include "network/childguard.h"
 
 #include <QTimer>
 
