@@ -30,28 +30,7 @@ QString knownReason(const QString &said)
     return {};
 }
 
-// "nmcli con mod: exit code 1: Error: ..."
-QString stepDetail(const StepFailure &failure)
-{
-    QString detail = failure.command + QStringLiteral(": ");
-    switch (failure.kind) {
-    case StepFailure::Kind::ExitCode:
-        detail += QStringLiteral("exit code %1").arg(failure.exitCode);
-        break;
-    case StepFailure::Kind::TimedOut:
-        detail += QStringLiteral("no answer within %1 s").arg(seconds(failure.timeLimitMs));
-        break;
-    case StepFailure::Kind::FailedToStart:
-    case StepFailure::Kind::Crashed:
-        detail += failure.errorString;
-        break;
-    }
-    if (!failure.standardError.isEmpty())
-        detail += QStringLiteral(": ") + failure.standardError;
-    return detail;
-}
-
-QString timedOutSentence(const StepFailure &failure)
+QString timedOutSentence(const StepEnd &failure)
 {
     return QCoreApplication::translate(
                "MainWindow",
@@ -91,20 +70,20 @@ QString Message::text() const
     return detail.isEmpty() ? sentence : sentence + QLatin1Char('\n') + detail;
 }
 
-Message forStep(const StepFailure &failure)
+Message forStep(const StepEnd &failure)
 {
-    const QString detail = stepDetail(failure);
-    if (failure.kind == StepFailure::Kind::FailedToStart)
+    const QString detail = failure.text();
+    if (failure.kind == StepEnd::Kind::FailedToStart)
         return { QCoreApplication::translate(
                      "MainWindow",
                      "无法运行 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。"),
                  detail };
-    if (failure.kind == StepFailure::Kind::TimedOut)
+    if (failure.kind == StepEnd::Kind::TimedOut)
         return { timedOutSentence(failure), detail };
     const QString known = knownReason(failure.standardError);
     if (!known.isEmpty())
         return { known, detail };
-    if (failure.kind == StepFailure::Kind::Crashed)
+    if (failure.kind == StepEnd::Kind::Crashed)
         return { QCoreApplication::translate("MainWindow",
                                              "nmcli 意外终止，网络连接可能没有改变，请再试一次。"),
                  detail };
@@ -118,13 +97,12 @@ Message forStep(const StepFailure &failure)
              detail };
 }
 
-Message forLookup(const StepFailure &listing)
+Message forLookup(const StepEnd &listing)
 {
-    if (listing.kind == StepFailure::Kind::TimedOut)
-        return { timedOutSentence(listing), stepDetail(listing) };
+    if (listing.kind == StepEnd::Kind::TimedOut)
+        return { timedOutSentence(listing), listing.text() };
     // nmcli listed the profiles, whatever it warned of besides: the device has none.
-    const bool listed = listing.kind == StepFailure::Kind::ExitCode && listing.exitCode == 0;
-    if (listed || listing.standardError.isEmpty())
+    if (listing.succeeded() || listing.standardError.isEmpty())
         return {};
     const QString known = knownReason(listing.standardError);
     return { known.isEmpty() ? QCoreApplication::translate("MainWindow", "nmcli 无法列出网络连接。")

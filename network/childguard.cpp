@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // Kills a running child process, with the whole group it leads, if it leads one.
@@ -19,18 +20,24 @@ void killProcess(QProcess *process)
 }
 } // namespace
 
-ChildStep::ChildStep(QProcess *process, const QString &name, Purpose purpose)
+ChildGuard::ChildGuard(QProcess *process, const QString &name)
     : QObject(process)
     , runner(process)
     , name(name)
-    , serves(purpose)
 {
 }
 
-void ChildStep::start(const QString &program, const QStringList &arguments, int timeLimitMs)
+void ChildGuard::keepOutputTail(int bytes)
+{
+    keptBytes = bytes;
+    runner->setStandardErrorFile(QProcess::nullDevice());
+    connect(runner, &QProcess::readyReadStandardOutput, this, &ChildGuard::readOutput);
+}
+
+void ChildGuard::start(const QString &program, const QStringList &arguments, int timeLimitMs)
 {
     limitMs = timeLimitMs;
-    // A step that never ends is a failure like any other: it is killed and reported.
+    // A program that never ends is a failure like any other: it is killed, and its end says so.
     QTimer::singleShot(timeLimitMs, this, [this] {
         if (runner->state() == QProcess::NotRunning)
             return;
@@ -40,29 +47,51 @@ void ChildStep::start(const QString &program, const QStringList &arguments, int 
     runner->start(program, arguments, QIODevice::ReadWrite);
 }
 
-StepFailure ChildStep::end(int exitCode, QProcess::ExitStatus status)
+QByteArray ChildGuard::takeOutput()
+{
+    readOutput();
+    QByteArray output = std::exchange(tail, {});
+    if (killedForTime)
+        return {};
+    if (cut) {
+        // The first line was cut, and a cut number would read as another one.
+        const int lineStart = output.indexOf('\n') + 1;
+        output = lineStart > 0 ? output.mid(lineStart) : QByteArray();
+    }
+    return output;
+}
+
+void ChildGuard::readOutput()
+{
+    tail += runner->readAllStandardOutput();
+    if (tail.size() > keptBytes) {
+        tail.remove(0, tail.size() - keptBytes);
+        cut = true;
+    }
+}
+
+StepEnd ChildGuard::end(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit)
-        return failure(killedForTime ? StepFailure::Kind::TimedOut : StepFailure::Kind::Crashed,
-                       exitCode);
-    return failure(StepFailure::Kind::ExitCode, exitCode);
+        return ended(killedForTime ? StepEnd::Kind::TimedOut : StepEnd::Kind::Crashed, exitCode);
+    return ended(StepEnd::Kind::ExitCode, exitCode);
 }
 
-StepFailure ChildStep::startFailure()
+StepEnd ChildGuard::startFailure()
 {
-    return failure(StepFailure::Kind::FailedToStart, 0);
+    return ended(StepEnd::Kind::FailedToStart, 0);
 }
 
-StepFailure ChildStep::failure(StepFailure::Kind kind, int exitCode)
+StepEnd ChildGuard::ended(StepEnd::Kind kind, int exitCode)
 {
-    StepFailure failure;
-    failure.command = name;
-    failure.kind = kind;
-    failure.exitCode = exitCode;
-    failure.errorString = runner->errorString();
-    failure.standardError = QString::fromLocal8Bit(runner->readAllStandardError()).trimmed();
-    failure.timeLimitMs = limitMs;
-    return failure;
+    StepEnd end;
+    end.command = name;
+    end.kind = kind;
+    end.exitCode = exitCode;
+    end.errorString = runner->errorString();
+    end.standardError = QString::fromLocal8Bit(runner->readAllStandardError()).trimmed();
+    end.timeLimitMs = limitMs;
+    return end;
 }
 
 void ProcessGroupLeader::setupChildProcess()

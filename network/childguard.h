@@ -1,51 +1,58 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef CHILDSTEP_H
-#define CHILDSTEP_H
+#ifndef CHILDGUARD_H
+#define CHILDGUARD_H
 
 #include "core/stepend.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-// One step of an apply or an undo that a child program runs: the profile listing, "nmcli con
-// mod", "nmcli con up". It lives as a child of the step's process, made before the process
-// starts, as PingProcessGuard does of a ping: it starts the process with a time limit, after which
-// the process is killed with the process group it leads, if it leads one; it knows whether the
-// limit ended it and which change it serves, and tells how the process ended as a StepFailure.
-class ChildStep : public QObject
+// Bounds what one child program may cost, as a child of its process made before the process
+// starts: a ping, the profile listing, "nmcli con mod", "nmcli con up". It starts the process
+// with a time limit, after which the process is killed with the process group it leads, if it
+// leads one; it knows whether the limit ended it, and tells how the process ended as a StepEnd.
+// As an option it keeps only the end of the standard output, where ping's statistics stand, and
+// sends the standard error nowhere, so that a program that floods them cannot fill memory.
+class ChildGuard : public QObject
 {
     Q_OBJECT
 
 public:
-    // Which change the step serves, and so which outcome reports its end.
-    enum class Purpose { Apply, Undo };
+    // `name` is how a step's end names the program: "nmcli con up".
+    ChildGuard(QProcess *process, const QString &name);
 
-    // `name` is how a failure names the step: "nmcli con up".
-    ChildStep(QProcess *process, const QString &name, Purpose purpose);
-
+    // Keeps only the last `bytes` of standard output, for takeOutput(), and discards standard
+    // error, which nothing reads then. Called before start().
+    void keepOutputTail(int bytes);
     // Starts the process; one still running after `timeLimitMs` is killed, and its end counts as
     // timed out.
     void start(const QString &program, const QStringList &arguments, int timeLimitMs);
 
     QProcess *process() const { return runner; }
-    Purpose purpose() const { return serves; }
 
-    // How the step ended, for the process's finished(): ExitCode with the code (0: it
-    // succeeded), or TimedOut or Crashed. Takes what the program wrote on standard error.
-    StepFailure end(int exitCode, QProcess::ExitStatus status);
+    // With keepOutputTail(): the whole lines at the end of the output, once; nothing for a
+    // process that its time limit ended.
+    QByteArray takeOutput();
+    // How the step ended, for the process's finished(): ExitCode with the code, or TimedOut or
+    // Crashed. Takes what the program wrote on standard error.
+    StepEnd end(int exitCode, QProcess::ExitStatus status);
     // How it ended when its program could not be started at all.
-    StepFailure startFailure();
+    StepEnd startFailure();
 
 private:
-    StepFailure failure(StepFailure::Kind kind, int exitCode);
+    void readOutput();
+    StepEnd ended(StepEnd::Kind kind, int exitCode);
 
     QProcess *runner;
     QString name;
-    Purpose serves;
     int limitMs = 0;
     bool killedForTime = false;
+    int keptBytes = 0; // 0: the output is left to the process
+    QByteArray tail;
+    bool cut = false;
 };
 
 // A process started as the leader of a process group of its own, so that a shell pipeline can be
@@ -66,4 +73,4 @@ protected:
 // apply. The group a process leads goes with it.
 void discardProcess(QProcess *process);
 
-#endif // CHILDSTEP_H
+#endif // CHILDGUARD_H

@@ -3,7 +3,6 @@
 #define NETWORKUTILS_H
 
 #include "core/stepend.h"
-#include "network/childguard.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -11,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class ChildGuard;
 
 // The program's operations on the system's network configuration.
 class NetworkUtils : public QObject
@@ -44,9 +45,9 @@ public:
 signals:
     void restartSuccessed();
     // The profile was not changed, or not reactivated; `failure` says which step and how.
-    void changeFailed(StepFailure failure);
+    void changeFailed(StepEnd failure);
     void autoDnsRestored();
-    void restoreFailed(StepFailure failure);
+    void restoreFailed(StepEnd failure);
 
 private:
     // How long one client step may take: "nmcli con up" itself waits up to 90 s for an
@@ -55,16 +56,22 @@ private:
     static constexpr int defaultStepTimeLimitMs = 120000;
     friend class MainWindowProbe;
 
+    // The two signals that tell how one kind of change ended: restartSuccessed or changeFailed
+    // for an apply, autoDnsRestored or restoreFailed for an undo.
+    struct Outcome
+    {
+        void (NetworkUtils::*succeeded)();
+        void (NetworkUtils::*failed)(StepEnd);
+    };
     // Runs "nmcli con mod UUID SETTINGS...", then, once that has succeeded, "nmcli con up UUID";
-    // any failure ends it with changeFailed, a good end with restartSuccessed (for an undo:
-    // restoreFailed and autoDnsRestored).
-    void reconfigure(const QString &uuid, const QStringList &settings, ChildStep::Purpose purpose);
+    // the outcome's signals tell how it ended.
+    void reconfigure(const QString &uuid, const QStringList &settings, const Outcome &outcome);
     // A step "nmcli con COMMAND ...", not started yet; a start failure is reported.
-    ChildStep *client(const QString &command, ChildStep::Purpose purpose);
-    void reactivate(const QString &uuid, ChildStep::Purpose purpose);
-    // Calls `next` for a normal end with exit code 0, reports anything else.
-    void onSuccess(ChildStep *step, std::function<void()> next);
-    void reportFailure(ChildStep::Purpose purpose, const StepFailure &failure);
+    ChildGuard *client(const QString &command, const Outcome &outcome);
+    void reactivate(const QString &uuid, const Outcome &outcome);
+    // Calls `next` for an end with exit code 0, reports anything else.
+    void onSuccess(ChildGuard *step, const Outcome &outcome, const std::function<void()> &next);
+    void reportFailure(const Outcome &outcome, const StepEnd &end);
     // Reports the outcome through `announce` from the event loop, not from inside a process's
     // signal: the window answers with a modal box, during which a reset may release this
     // instance. The change ends once the announcement has returned.

@@ -186,9 +186,9 @@ void TestApplyNm::unknownProfileIsReported()
     utils.changeDns(QHostAddress(QString::fromLatin1(bestServer)),
                     QStringLiteral("00000000-0000-4000-8000-000000000000"));
     QVERIFY(failed.wait(10000));
-    const auto failure = qvariant_cast<StepFailure>(failed.at(0).at(0));
+    const auto failure = qvariant_cast<StepEnd>(failed.at(0).at(0));
     QCOMPARE(failure.command, QStringLiteral("nmcli con mod"));
-    QCOMPARE(failure.kind, StepFailure::Kind::ExitCode);
+    QCOMPARE(failure.kind, StepEnd::Kind::ExitCode);
     QCOMPARE(failure.exitCode, 10);
     QVERIFY2(failure.standardError.startsWith(QStringLiteral("Error: unknown connection")),
              qPrintable(failure.standardError));

@@ -475,8 +475,8 @@ void TestConformance::metaObjects()
     QCOMPARE(utils.className(), "NetworkUtils");
     QCOMPARE(utils.superClass(), &QObject::staticMetaObject);
     // restartSuccessed first, then the failure report, then the two of a restore.
-    const char *const reports[] = { "restartSuccessed()", "changeFailed(StepFailure)",
-                                    "autoDnsRestored()", "restoreFailed(StepFailure)" };
+    const char *const reports[] = { "restartSuccessed()", "changeFailed(StepEnd)",
+                                    "autoDnsRestored()", "restoreFailed(StepEnd)" };
     QCOMPARE(utils.methodCount() - utils.methodOffset(), 4);
     for (int i = 0; i < 4; ++i) {
         const QMetaMethod method = utils.method(utils.methodOffset() + i);

@@ -8,7 +8,6 @@
 #include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
-#include "window/pingprocessguard.h"
 
 #include "debugcapture.h"
 #include "eventcounter.h"

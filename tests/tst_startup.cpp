@@ -348,7 +348,7 @@ void TestStartup::closingDuringTheChangeLetsItFinish_data()
                                  << "\"the profile is changed and reactivated\"";
     QTest::newRow("reactivation refused")
         << "sleep 0.5; echo 'Error: Connection activation failed: no carrier' >&2; exit 4"
-        << "\"nmcli con up exited with 4: Error: Connection activation failed: no carrier\"";
+        << "\"nmcli con up: exit code 4: Error: Connection activation failed: no carrier\"";
 }
 
 void TestStartup::closingDuringTheChangeLetsItFinish()

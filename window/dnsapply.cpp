@@ -52,5 +52,5 @@ void MainWindow::setDns()
     if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest)
         || refusedWhileUnderWay())
         return;
-    changeProfile({ ChildStep::Purpose::Apply, device, confirmedServer, confirmedTest });
+    changeProfile({ ProfileChange::Apply, device, confirmedServer, confirmedTest });
 }

@@ -27,5 +27,5 @@ void MainWindow::undoDns()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!self || answer != QMessageBox::Yes || refusedWhileUnderWay())
         return;
-    changeProfile({ ChildStep::Purpose::Undo, device, QHostAddress(), 0 }); // no server, no test
+    changeProfile({ ProfileChange::Undo, device, QHostAddress(), 0 }); // no server, no test
 }

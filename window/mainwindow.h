@@ -5,7 +5,6 @@
 #include "core/failuremessage.h"
 #include "core/pingreading.h"
 #include "core/stepend.h"
-#include "network/childguard.h"
 
 #include <DMainWindow>
 #include <DSimpleListItem>
@@ -92,7 +91,8 @@ private:
     // What the apply and the undo share once confirmed: profilechange.cpp, profilelookup.cpp
     struct ProfileChange
     {
-        ChildStep::Purpose purpose;
+        enum Purpose { Apply, Undo };
+        Purpose purpose;
         QString device;
         QHostAddress server; // an apply's: the server the user confirmed
         int confirmedTest = 0; // an apply's: the test that server is the best of
@@ -114,9 +114,8 @@ private:
     // listing ended; an empty UUID when there is none. `done` runs from the event loop, whatever
     // resets happen meanwhile, and not at all when the window goes first. When the shell cannot
     // be started, the apply or undo that asked ends there, with a debug line only.
-    using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
-    void lookUpProfile(const QString &device, ChildStep::Purpose purpose,
-                       const ProfileHandler &done);
+    using ProfileHandler = std::function<void(const QString &uuid, const StepEnd &listing)>;
+    void lookUpProfile(const QString &device, const ProfileHandler &done);
 
     // The notification at the end of a run: notification.cpp
     void sendNotification(const QString &summary, const QString &body);
@@ -128,6 +127,7 @@ private:
     static int lookupTimeLimitMs; // how long the profile listing may take; tests shorten it
     static constexpr int defaultLookupTimeLimitMs = 30000;
     static int pingTimeLimitMs; // how long one ping may run; tests shorten it
+    static constexpr int defaultPingTimeLimitMs = 15000;
 
     MainWindowForm *ui;
     int pingCount = 0;

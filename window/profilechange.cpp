@@ -39,10 +39,10 @@ void MainWindow::changeProfile(const ProfileChange &change)
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
     changeUnderWay = true;
-    const auto found = [this, change](const QString &uuid, const StepFailure &listing) {
+    const auto found = [this, change](const QString &uuid, const StepEnd &listing) {
         const QPointer<MainWindow> self(this);
         // An apply writes the best server of the test it was confirmed for; an undo needs none.
-        if (change.purpose == ChildStep::Purpose::Apply && testReplaced(change.confirmedTest)) {
+        if (change.purpose == ProfileChange::Apply && testReplaced(change.confirmedTest)) {
             if (self)
                 changeUnderWay = false;
             return;
@@ -55,30 +55,30 @@ void MainWindow::changeProfile(const ProfileChange &change)
         }
         writeProfile(change, uuid);
     };
-    lookUpProfile(change.device, change.purpose, found);
+    lookUpProfile(change.device, found);
 }
 
 void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid)
 {
-    const bool apply = change.purpose == ChildStep::Purpose::Apply;
+    const bool apply = change.purpose == ProfileChange::Apply;
     const QString changed
         = tr("网卡 %1 的DNS服务器已改为 %2。").arg(change.device, change.server.toString());
     const QString success
         = apply ? tr("重启成功") + QLatin1Char('\n') + changed : tr("已恢复自动获取DNS");
     const auto succeeded = [this, change, success] {
         // The profile no longer holds the best server, so it may be applied again.
-        if (change.purpose == ChildStep::Purpose::Undo)
+        if (change.purpose == ProfileChange::Undo)
             dnsApplied = false;
         const QPointer<MainWindow> self(this);
         OkBox::information(this, tr("成功"), success);
         if (!self)
             return;
         // A reset since the confirmation began a new test, which nothing has applied yet.
-        if (change.purpose == ChildStep::Purpose::Apply && change.confirmedTest == testGeneration)
+        if (change.purpose == ProfileChange::Apply && change.confirmedTest == testGeneration)
             dnsApplied = true;
         changeUnderWay = false;
     };
-    const auto failed = [this, apply](const StepFailure &failure) {
+    const auto failed = [this, apply](const StepEnd &failure) {
         const QString reason = FailureMessage::forStep(failure).text();
         const QPointer<MainWindow> self(this);
         OkBox::warning(this, tr("错误"),

@@ -9,7 +9,6 @@
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
-#include "window/pingprocessguard.h"
 #include "window/spokennotice.h"
 
 #include <QDebug>
@@ -18,7 +17,12 @@
 
 #include <utility>
 
-int MainWindow::pingTimeLimitMs = PingProcessGuard::defaultTimeLimitMs;
+namespace {
+// Of a ping's output only the end is kept, where the statistics line stands.
+constexpr int keptPingOutputBytes = 64 * 1024;
+} // namespace
+
+int MainWindow::pingTimeLimitMs = defaultPingTimeLimitMs;
 
 void MainWindow::resetTest()
 {
@@ -89,8 +93,10 @@ void MainWindow::runPing(QStringList command, int index)
 {
     auto *process = new QProcess(this);
     processList.insert(index, process);
-    // A ping that hangs or floods its output must not stop the run or fill memory.
-    new PingProcessGuard(process, pingTimeLimitMs);
+    // A ping that hangs or floods its output must not stop the run or fill memory; one ended for
+    // its time counts as one that got no reply.
+    auto *guard = new ChildGuard(process, QStringLiteral("ping"));
+    guard->keepOutputTail(keptPingOutputBytes);
 
     const QString program = command.takeFirst();
     command << dnsList.at(index);
@@ -112,7 +118,7 @@ void MainWindow::runPing(QStringList command, int index)
                     Qt::QueuedConnection);
             });
 
-    process->start(program, command, QIODevice::ReadWrite);
+    guard->start(program, command, pingTimeLimitMs);
     qDebug() << program << command;
 }
 
@@ -179,8 +185,8 @@ void MainWindow::disconnectRecorded()
 
 void MainWindow::parsePingOutput(int index)
 {
-    auto *guard = processList.at(index)->findChild<PingProcessGuard *>(QString(),
-                                                                       Qt::FindDirectChildrenOnly);
+    auto *guard
+        = processList.at(index)->findChild<ChildGuard *>(QString(), Qt::FindDirectChildrenOnly);
     const PingReading reading = PingReading::fromOutput(guard->takeOutput());
     pingReadings.insert(index, reading);
     pingResults.insert(index, reading.summary);

@@ -6,7 +6,6 @@
 #include "testruns.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindow.h"
-#include "window/pingprocessguard.h"
 
 #include <QProgressBar>
 
@@ -66,7 +65,7 @@ public:
     {
         MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
         MainWindow::lookupTimeLimitMs = MainWindow::defaultLookupTimeLimitMs;
-        MainWindow::pingTimeLimitMs = PingProcessGuard::defaultTimeLimitMs;
+        MainWindow::pingTimeLimitMs = MainWindow::defaultPingTimeLimitMs;
         NetworkUtils::stepTimeLimitMs = NetworkUtils::defaultStepTimeLimitMs;
     }
 
