@@ -2,10 +2,9 @@
 #include "list/multilistaccessible.h"
 
 #include "core/spokentext.h"
+#include "core/texts.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
-
-#include <QCoreApplication>
 
 MultiListAccessible::MultiListAccessible(MultiListView *view)
     : QAccessibleWidget(view, QAccessible::List)
@@ -50,7 +49,7 @@ void MultiListAccessible::dropRowsFrom(int count)
 QString MultiListAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-        return QCoreApplication::translate("MainWindow", "DNS服务器测试结果");
+        return Texts::tr("DNS服务器测试结果");
     return QAccessibleWidget::text(t);
 }
 
