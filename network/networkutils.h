@@ -38,8 +38,8 @@ public:
     // the application object holds it meanwhile, and it goes once its outcome has been reported.
     static void release(NetworkUtils *utils);
     // Runs the event loop until every released instance has ended its change (each step ends
-    // within its time limit), writing a debug line on how each ended. main calls it once the
-    // window has gone.
+    // within its time limit), writing a debug line on how each ended; MainWindow::finishChanges
+    // calls it once the window has gone.
     static void finishReleased();
 
 signals:

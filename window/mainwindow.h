@@ -45,6 +45,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Once every window has gone: runs the event loop until a change of a profile that a window
+    // let go of on its way out has ended, each step within its time limit. main calls it last.
+    static void finishChanges();
+
 signals:
     void pingFinished();
 

@@ -9,6 +9,11 @@
 #include <QComboBox>
 #include <QPointer>
 
+void MainWindow::finishChanges()
+{
+    NetworkUtils::finishReleased();
+}
+
 QString MainWindow::chosenDevice()
 {
     // An entry is "name:address".
