@@ -48,6 +48,7 @@ void MultiListView::setUpColumns()
     if (columnsSet)
         return;
     columnsSet = true;
+    // Deliberate: the first column is titled "ceshi" (pinyin for "test") and stays empty.
     setColumnTitleInfo(
         { Texts::tr("ceshi"), Texts::tr("服务器地址"), Texts::tr("最优/平均/最差/方差") },
         { sideColumnWidth, -1, sideColumnWidth }, titleHeight);

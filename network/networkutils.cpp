@@ -50,6 +50,8 @@ QStringList NetworkUtils::getInterfaces()
     return result;
 }
 
+// Deliberate: by value, as declared.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
 {
     reconfigure(uuid,
@@ -58,7 +60,7 @@ void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
                 { &NetworkUtils::restartSuccessed, &NetworkUtils::changeFailed });
 }
 
-void NetworkUtils::restoreAutoDns(QString uuid)
+void NetworkUtils::restoreAutoDns(const QString &uuid)
 {
     // An empty value clears the profile's own servers; "ipv4.dns" without a value is refused.
     reconfigure(uuid,

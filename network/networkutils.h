@@ -29,11 +29,12 @@ public:
 
     // Makes `dns` the only IPv4 DNS server of the profile `uuid`, then reactivates the profile.
     // Returns at once; the outcome is one of the two signals.
+    // Deliberate: both by value, the operation's signature as the window has always called it.
     void changeDns(QHostAddress dns, QString uuid);
     // Gives the profile `uuid` its IPv4 DNS servers from the network again (no servers of its
     // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
     // at once; the outcome is autoDnsRestored or restoreFailed.
-    void restoreAutoDns(QString uuid);
+    void restoreAutoDns(const QString &uuid);
     // Deletes `utils`, or, while it is changing a profile, lets the change run to its end first:
     // the application object holds it meanwhile, and it goes once its outcome has been reported.
     static void release(NetworkUtils *utils);
@@ -43,6 +44,7 @@ public:
     static void finishReleased();
 
 signals:
+    // Deliberate: "Successed" as the signal has always been spelt; the window connects it by name.
     void restartSuccessed();
     // The profile was not changed, or not reactivated; `failure` says which step and how.
     void changeFailed(StepEnd failure);

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for tool in clang-format shellcheck; do
+for tool in clang-format clang-tidy shellcheck pyflakes3; do
     if ! command -v "$tool" >/dev/null; then
         echo "check-style: $tool is not installed (scripts/setup.sh --ci installs it)" >&2
         exit 1
@@ -82,17 +82,44 @@ while read -r file; do
     done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file")
 done < <(files | grep -E '^core/.*\.(cpp|h)$')
 
+# The C++ lint of .clang-tidy over the program's sources, with the compile commands of a build
+# directory of its own that is configured only, never built; each file's findings come whole.
+lint=build-lint
+mkdir -p "$lint"
+if ! cmake -S . -B "$lint" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVELTRAND_BUILD_TESTS=OFF \
+    >"$lint/configure.log" 2>&1; then
+    cat "$lint/configure.log" >&2
+    echo "check-style: cannot configure $lint for clang-tidy (scripts/setup.sh installs what it needs)" >&2
+    exit 1
+fi
+mapfile -t program < <(files | grep -E '^(app|common|core|list|network|window)/.*\.cpp$')
+# shellcheck disable=SC2016 # expanded by the shell that xargs starts
+if ! printf '%s\0' "${program[@]}" | xargs -0 -P "$(nproc)" -n 1 sh -c \
+    'out=$(clang-tidy -p "$0" --quiet "$1" 2>&1) || { printf "%s\n" "$out" | grep -v -E "warnings? generated"; exit 1; }' \
+    "$lint"; then
+    echo "check-style: clang-tidy found the problems above" >&2
+    status=1
+fi
+
+# The tests' Python: names that are undefined, unused or defined twice.
+mapfile -t python < <(files | grep -E '\.py$')
+if [ ${#python[@]} -gt 0 ] && ! pyflakes3 "${python[@]}"; then
+    echo "check-style: pyflakes found the problems above" >&2
+    status=1
+fi
+
 # Sources, scripts and build files, told by name or, for scripts, by the list above.
 unlicensed=()
 while read -r file; do
     [ -f "$file" ] || continue
     grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' "$file" || unlicensed+=("$file")
-done < <(files | grep -E '(\.(cpp|h|py|sh|cmake|qrc|desktop|xml\.in|1|supp)|^CMakeLists\.txt|/CMakeLists\.txt|^\.clang-format|^\.pre-commit-config\.yaml)$'
+done < <(files | grep -E '(\.(cpp|h|py|sh|cmake|qrc|desktop|xml\.in|1|supp)|^CMakeLists\.txt|/CMakeLists\.txt|^\.clang-format|^\.clang-tidy|^\.pre-commit-config\.yaml)$'
     printf '%s\n' "${scripts[@]}")
 if [ ${#unlicensed[@]} -gt 0 ]; then
     printf 'check-style: no SPDX-License-Identifier line: %s\n' "${unlicensed[@]}" >&2
     status=1
 fi
 
-[ "$status" -eq 0 ] && echo "check-style: ${#sources[@]} C++ files formatted, ${#scripts[@]} scripts clean, licence lines present"
+[ "$status" -eq 0 ] && echo "check-style: ${#sources[@]} C++ files formatted, ${#program[@]} linted," \
+    "${#scripts[@]} scripts and ${#python[@]} Python files clean, licence lines present"
 exit "$status"

@@ -109,5 +109,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
 void MainWindow::replyFinished(QNetworkReply *reply)
 {
     qDebug() << "replyFinished";
+    // Deliberate: the handler that took the list has asked for the same; a second request changes
+    // nothing.
     reply->deleteLater();
 }

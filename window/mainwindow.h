@@ -30,7 +30,8 @@ class QProgressBar;
 struct MainWindowForm;
 
 // True once the best server of the last test has been written to a connection; cleared by every
-// reset.
+// reset. Deliberate: a process-wide flag, not a member of the window, as the flows have always
+// shared it.
 extern bool dnsApplied;
 
 // The window and its flows. Each flow has a file of its own in window/ (the comments below name
@@ -58,7 +59,8 @@ private slots:
     void setDns(); // dnsapply.cpp
     void on_update_DNS_List_clicked(); // listdownload.cpp
     void replyFinished(QNetworkReply *reply); // listdownload.cpp
-    void slotActionInvoked(uint id, QString action); // notification.cpp
+    // Deliberate: `action` by value, the signature the notification's signal is connected by.
+    void slotActionInvoked(uint id, QString action);
 
 private:
     // The window, its pages, the server list and the interface chooser: mainwindow.cpp
@@ -72,6 +74,7 @@ private:
 
     // The test run, one ping after the other: testrun.cpp
     void resetTest();
+    // Deliberate: the ping's fixed arguments by value, a copy for each server.
     void runPing(QStringList command, int index);
     void runNextPing(QStringList command);
     void finishTest();

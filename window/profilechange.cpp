@@ -17,7 +17,7 @@ void MainWindow::finishChanges()
 QString MainWindow::chosenDevice()
 {
     // An entry is "name:address".
-    const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
+    QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
     if (device.isEmpty())
         OkBox::warning(this, tr("错误"), tr("没有可用的网卡，未作任何更改。"));
     return device;

@@ -138,7 +138,7 @@ void MainWindow::runNextPing(QStringList command)
         return;
     }
     testProgressBar->setValue(started * pingCount);
-    runPing(command, started);
+    runPing(std::move(command), started);
 }
 
 void MainWindow::finishTest()
@@ -160,6 +160,8 @@ void MainWindow::finishTest()
     listView->setUpdatesEnabled(true);
     listView->repaint();
     SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingReadings.value(bestIndex)));
+    // Deliberate: the notification speaks English, as it always has, where the window speaks
+    // Chinese.
     sendNotification(tr("Complete"), tr("The test has completed"));
     disconnectRecorded();
     testing = false;
@@ -177,6 +179,7 @@ void MainWindow::abortTest()
 
 void MainWindow::disconnectRecorded()
 {
+    // Deliberate: lastConnection walks the list along, and is left holding its last entry.
     for (const QMetaObject::Connection &connection : qAsConst(connectionList)) {
         lastConnection = connection;
         QObject::disconnect(connection);
