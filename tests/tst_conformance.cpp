@@ -601,7 +601,7 @@ void TestConformance::downloadBookkeeping()
 {
     if (!qEnvironmentVariableIsSet("VELTRAND_OWN_LOOPBACK"))
         QSKIP("serves a list on 127.0.0.1:8080: tst_conformance_download runs it on a loopback of "
-              "its own (tests/in-netns.sh)");
+              "its own (tests/sessions/in-netns.sh)");
     ListServer server; // the first request is left waiting
     QVERIFY(server.listen());
     FakePrograms fake;

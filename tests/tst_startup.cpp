@@ -146,7 +146,7 @@ void TestStartup::secondStartShowsWindow()
     QFETCH(bool, minimised);
     // Minimising, stacking and activation are the window manager's.
     if (rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty())
-        QSKIP("no window manager: tst_startup_wm runs this under tests/with-openbox.sh");
+        QSKIP("no window manager: tst_startup_wm runs this under tests/sessions/with-openbox.sh");
 
     QProcess first;
     first.setProcessEnvironment(programEnvironment());
