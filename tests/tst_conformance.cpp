@@ -135,10 +135,7 @@ Q_DECLARE_METATYPE(Action)
 
 void TestConformance::initTestCase()
 {
-    // The list server of these tests is on loopback, and every request must reach it there.
-    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
-        qunsetenv(name);
+    ListServer::serveThisProcess();
 }
 
 void TestConformance::formObjects_data()

@@ -24,15 +24,8 @@ if ! /usr/bin/python3 -c 'import orca.orca_platform, pyatspi' 2>/dev/null; then
     exit 77
 fi
 
-scratch=$(mktemp -d)
-pids=()
-# shellcheck disable=SC2317 # called through the EXIT trap
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=tests/screenreader/scratch.sh
+. "$here/scratch.sh"
 
 # Two interfaces for the interface box, alone in this namespace.
 for interface in eth0:192.0.2.10 wlan0:198.51.100.20; do

@@ -15,15 +15,8 @@ if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     exit 77
 fi
 
-scratch=$(mktemp -d)
-pids=()
-# shellcheck disable=SC2317 # called through the EXIT trap
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=tests/screenreader/scratch.sh
+. "$here/scratch.sh"
 
 # Built-in servers answer from tests/fakes/built-in.answers, never from the network: 223.5.5.5 is
 # the fastest and 112.124.47.27 does not answer at all. Of the downloaded list, 127.0.0.27 is the
