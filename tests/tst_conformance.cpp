@@ -360,6 +360,7 @@ void TestConformance::stateAfterConstruction()
     QCOMPARE(window.dnsCount, 5);
     QCOMPARE(window.processList, QVector<QProcess *>(5, nullptr));
     QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.pingReadings.isEmpty());
     QVERIFY(window.avgDelays.isEmpty());
     QVERIFY(window.connectionList.isEmpty());
     QVERIFY(!window.networkManager);
@@ -377,6 +378,8 @@ void TestConformance::stateAfterConstruction()
         QCOMPARE(row->dnsAddress, builtIn.at(i));
         QCOMPARE(row->resultText, QStringLiteral("待测试"));
         QVERIFY(!row->useColor);
+        QVERIFY(!row->reading);
+        QVERIFY(!row->best);
     }
 }
 
@@ -502,8 +505,17 @@ void TestConformance::runBookkeeping()
     QCOMPARE(window.pingResults.toList(),
              QStringList({ "21.304/23.118/25.902/1.953", "22.871/24.560/27.044/1.712",
                            "8.112/9.034/10.457/0.961", "8.907/10.266/12.030/1.284", failure }));
-    // The rows show the recorded results.
+    // The rows show the recorded results, and each was told its server's reading, kept beside
+    // its summary; only the best row was told that it is the best.
     QCOMPARE(rowTexts(window), window.pingResults.toList());
+    QCOMPARE(window.pingReadings.size(), 5);
+    const QList<MultiListItem *> rows = rowsOf(window);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(window.pingReadings.at(i).summary, window.pingResults.at(i));
+        QVERIFY(rows.at(i)->reading);
+        QCOMPARE(rows.at(i)->reading->summary, window.pingResults.at(i));
+        QCOMPARE(rows.at(i)->best, i == 2);
+    }
     QCOMPARE(window.avgDelays, QVector<double>({ 23.118, 24.560, 9.034, 10.266, 999 }));
     QCOMPARE(window.bestIndex, 2);
     QCOMPARE(window.bestDns, QStringLiteral("223.5.5.5"));
@@ -531,6 +543,7 @@ void TestConformance::runBookkeeping()
     QVERIFY(window.testing);
     QVERIFY(window.bestDns.isEmpty());
     QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.pingReadings.isEmpty());
     QVERIFY(window.avgDelays.isEmpty());
     QCOMPARE(window.processList.size(), 1);
     QCOMPARE(window.nextIndex, 1);
@@ -587,6 +600,7 @@ void TestConformance::resetBookkeeping()
     window.resetTest();
     QVERIFY(window.processList.isEmpty());
     QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.pingReadings.isEmpty());
     QVERIFY(window.bestDns.isEmpty());
     QCOMPARE(window.nextIndex, 1);
     QVERIFY(!window.testing);
