@@ -4,7 +4,6 @@
 #include "app/platformchoice.h"
 #include "app/secondstart.h"
 #include "app/startup.h"
-#include "network/networkutils.h"
 #include "window/mainwindow.h"
 
 #include <DApplication>
@@ -40,6 +39,6 @@ int main(int argc, char *argv[])
         status = app.exec();
     }
     // Closing the window does not cut a change of a profile short: the program ends after it.
-    NetworkUtils::finishReleased();
+    MainWindow::finishChanges();
     return status;
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/platformchoice.h"
 
+#include "core/texts.h"
+
 #include <DApplication>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -136,8 +137,7 @@ bool prepare()
     case Action::Fail:
         break;
     }
-    const QString message = QCoreApplication::translate(
-        "MainWindow",
+    const QString message = Texts::tr(
         "Veltrand needs a graphical desktop, but neither an X display (DISPLAY) nor a Wayland "
         "display (WAYLAND_DISPLAY) answers. Start it from a desktop session.");
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());

@@ -7,12 +7,12 @@
 #include "common/pictures.h"
 #include "common/readablelinks.h"
 #include "common/settings.h"
+#include "core/texts.h"
 
 #include <DAboutDialog>
 #include <DApplication>
 #include <DWidgetUtil>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
@@ -33,8 +33,7 @@ void describeApplication(DApplication &app)
     app.setTheme(QStringLiteral("light"));
     QT_WARNING_POP
     // Deliberate: the description is "Veltrand is..." as it stands, dots included.
-    const QString description
-        = QCoreApplication::translate("MainWindow", "Veltrand is...") + QLatin1Char('\n');
+    const QString description = Texts::tr("Veltrand is...") + QLatin1Char('\n');
     app.setApplicationDescription(description);
 }
 

@@ -2,8 +2,8 @@
 #include "common/dtkparts.h"
 
 #include "common/focusmark.h"
+#include "core/texts.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ void makeReadable(QWidget *part)
     part->setAccessibleName(QString());
     for (const auto &button : titlebarButtons) {
         if (name == QLatin1String(button.dtkName)) {
-            part->setAccessibleName(QCoreApplication::translate("MainWindow", button.spoken));
+            part->setAccessibleName(Texts::tr(button.spoken));
             FocusMark::attach(part);
         }
     }

@@ -2,6 +2,7 @@
 #include "common/nativewayland.h"
 
 #include "common/focusmark.h"
+#include "core/texts.h"
 
 #include <DMainWindow>
 #include <DTitlebar>
@@ -9,7 +10,6 @@
 #include <DWindowMinButton>
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QExposeEvent>
@@ -108,12 +108,12 @@ void frameByStrip(DMainWindow &window)
 
     auto *minimize = new DWindowMinButton(strip);
     minimize->setObjectName(QStringLiteral("waylandMinimize"));
-    minimize->setAccessibleName(QCoreApplication::translate("MainWindow", "最小化"));
+    minimize->setAccessibleName(Texts::tr("最小化"));
     FocusMark::attach(minimize);
     QObject::connect(minimize, &DWindowMinButton::clicked, &window, &QWidget::showMinimized);
     auto *close = new DWindowCloseButton(strip);
     close->setObjectName(QStringLiteral("waylandClose"));
-    close->setAccessibleName(QCoreApplication::translate("MainWindow", "关闭"));
+    close->setAccessibleName(Texts::tr("关闭"));
     FocusMark::attach(close);
     QObject::connect(close, &DWindowCloseButton::clicked, &window, &QWidget::close);
     strip->addWidget(minimize, Qt::AlignRight);

@@ -27,7 +27,7 @@ bool isDark()
 QPalette palette()
 {
     auto *helper = DGuiApplicationHelper::instance();
-    const DPalette current = helper->applicationPalette();
+    DPalette current = helper->applicationPalette();
     if (DGuiApplicationHelper::toColorType(current) == helper->themeType())
         return current;
     return DGuiApplicationHelper::standardPalette(helper->themeType());
@@ -50,11 +50,11 @@ double contrastRatio(const QColor &a, const QColor &b)
 QColor readableOn(const QColor &colour, const QColor &ground)
 {
     const double wanted = 4.5;
-    const QColor extreme = contrastRatio(Qt::white, ground) > contrastRatio(Qt::black, ground)
+    QColor extreme = contrastRatio(Qt::white, ground) > contrastRatio(Qt::black, ground)
         ? QColor(Qt::white)
         : QColor(Qt::black);
     for (int step = 0; step < 20; ++step) {
-        const QColor candidate = mixed(colour, extreme, step / 20.0);
+        QColor candidate = mixed(colour, extreme, step / 20.0);
         if (contrastRatio(candidate, ground) >= wanted)
             return candidate;
     }

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "list/multilistaccessible.h"
 
-#include "common/spokentext.h"
+#include "core/spokentext.h"
+#include "core/texts.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
-
-#include <QCoreApplication>
 
 MultiListAccessible::MultiListAccessible(MultiListView *view)
     : QAccessibleWidget(view, QAccessible::List)
@@ -50,7 +49,7 @@ void MultiListAccessible::dropRowsFrom(int count)
 QString MultiListAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-        return QCoreApplication::translate("MainWindow", "DNS服务器测试结果");
+        return Texts::tr("DNS服务器测试结果");
     return QAccessibleWidget::text(t);
 }
 
@@ -131,7 +130,7 @@ QString MultiListRowAccessible::text(QAccessible::Text t) const
     // A screen reader speaks the name of a row it reaches, and its description too when it is
     // reached by the arrow keys: everything is in the name, said once.
     if (t == QAccessible::Name)
-        return SpokenText::row(row->dnsAddress, row->resultText, row->useColor);
+        return SpokenText::row(row->dnsAddress, row->resultText, row->reading, row->best);
     return QString();
 }
 

@@ -11,7 +11,7 @@ class MultiListView;
 
 // What assistive tools read of the result list: a list with one item per server, named by what a
 // screen reader speaks when the row is reached: its address, its summary in words and, on the
-// chosen server's row (the one drawn in a colour of its own), that it is the best.
+// chosen server's row, that it is the best.
 class MultiListAccessible : public QAccessibleWidget
 {
 public:

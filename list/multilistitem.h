@@ -2,11 +2,15 @@
 #ifndef MULTILISTITEM_H
 #define MULTILISTITEM_H
 
+#include "core/pingreading.h"
+
 #include <DSimpleListItem>
 
 #include <QColor>
 #include <QRect>
 #include <QString>
+
+#include <optional>
 
 // One row of the result list: a server address and its summary text, optionally in its own colour.
 class MultiListItem : public Dtk::Widget::DSimpleListItem
@@ -28,6 +32,10 @@ public:
     QString resultText;
     bool useColor = false;
     QColor textColor;
+    // What the server's ping gave, once it has been measured: what a screen reader says of it.
+    std::optional<PingReading> reading;
+    // The row of the server a finished run chose, whatever colour it is drawn in.
+    bool best = false;
     // Where the view last drew the row; empty while it is scrolled out of view.
     QRect shownRect;
 };

@@ -3,12 +3,12 @@
 
 #include "common/focusmark.h"
 #include "common/theme.h"
+#include "core/texts.h"
 #include "list/multilistaccessible.h"
 #include "list/multilistitem.h"
 #include "list/rowcolours.h"
 
 #include <QAccessible>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -48,10 +48,10 @@ void MultiListView::setUpColumns()
     if (columnsSet)
         return;
     columnsSet = true;
-    const auto tr
-        = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
-    setColumnTitleInfo({ tr("ceshi"), tr("服务器地址"), tr("最优/平均/最差/方差") },
-                       { sideColumnWidth, -1, sideColumnWidth }, titleHeight);
+    // Deliberate: the first column is titled "ceshi" (pinyin for "test") and stays empty.
+    setColumnTitleInfo(
+        { Texts::tr("ceshi"), Texts::tr("服务器地址"), Texts::tr("最优/平均/最差/方差") },
+        { sideColumnWidth, -1, sideColumnWidth }, titleHeight);
     // This view draws neither titles nor cells until it is told which columns are visible.
     setColumnHideFlags({ true, true, true });
 }

@@ -25,8 +25,8 @@ RowColours darkRowColours(const QPalette &palette, int index, bool selected)
     RowColours colours;
     colours.keepReadable = true;
     // Every row is filled: the view lets the window's ground show through the rows it leaves.
-    const QColor base = palette.color(QPalette::Base);
-    const QColor text = palette.color(QPalette::Text);
+    const QColor &base = palette.color(QPalette::Base);
+    const QColor &text = palette.color(QPalette::Text);
     if (selected) {
         colours.ground = palette.color(QPalette::Highlight);
         colours.text = Theme::readableOn(palette.color(QPalette::HighlightedText), colours.ground);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/networkutils.h"
 
-#include "network/childstep.h"
+#include "network/childguard.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,27 +12,6 @@
 
 namespace {
 const char clientProgram[] = "nmcli";
-
-// "nmcli con mod exited with 1: Error: ...", for a debug line.
-QString howItFailed(const StepFailure &failure)
-{
-    QString how = failure.command;
-    switch (failure.kind) {
-    case StepFailure::Kind::ExitCode:
-        how += QStringLiteral(" exited with %1").arg(failure.exitCode);
-        break;
-    case StepFailure::Kind::TimedOut:
-        how += QStringLiteral(" did not end within %1 s").arg(failure.timeLimitMs / 1000.0);
-        break;
-    case StepFailure::Kind::FailedToStart:
-    case StepFailure::Kind::Crashed:
-        how += QStringLiteral(": ") + failure.errorString;
-        break;
-    }
-    if (!failure.standardError.isEmpty())
-        how += QStringLiteral(": ") + failure.standardError;
-    return how;
-}
 } // namespace
 
 int NetworkUtils::stepTimeLimitMs = defaultStepTimeLimitMs;
@@ -40,7 +19,7 @@ int NetworkUtils::stepTimeLimitMs = defaultStepTimeLimitMs;
 NetworkUtils::NetworkUtils(QObject *parent)
     : QObject(parent)
 {
-    qRegisterMetaType<StepFailure>();
+    qRegisterMetaType<StepEnd>();
 }
 
 NetworkUtils::~NetworkUtils()
@@ -71,21 +50,23 @@ QStringList NetworkUtils::getInterfaces()
     return result;
 }
 
+// Deliberate: by value, as declared.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
 {
     reconfigure(uuid,
                 { QStringLiteral("ipv4.dns"), dns.toString(),
                   QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") },
-                ChildStep::Purpose::Apply);
+                { &NetworkUtils::restartSuccessed, &NetworkUtils::changeFailed });
 }
 
-void NetworkUtils::restoreAutoDns(QString uuid)
+void NetworkUtils::restoreAutoDns(const QString &uuid)
 {
     // An empty value clears the profile's own servers; "ipv4.dns" without a value is refused.
     reconfigure(uuid,
                 { QStringLiteral("ipv4.dns"), QString(), QStringLiteral("ipv4.ignore-auto-dns"),
                   QStringLiteral("no") },
-                ChildStep::Purpose::Undo);
+                { &NetworkUtils::autoDnsRestored, &NetworkUtils::restoreFailed });
 }
 
 void NetworkUtils::release(NetworkUtils *utils)
@@ -118,7 +99,7 @@ void NetworkUtils::finishReleased()
     int left = pending.size();
     for (NetworkUtils *utils : qAsConst(pending)) {
         const auto ended = [](const QString &how) { qDebug() << "the DNS change ended:" << how; };
-        const auto failed = [ended](const StepFailure &failure) { ended(howItFailed(failure)); };
+        const auto failed = [ended](const StepEnd &end) { ended(end.text()); };
         connect(utils, &NetworkUtils::restartSuccessed, &loop,
                 [ended] { ended(QStringLiteral("the profile is changed and reactivated")); });
         connect(utils, &NetworkUtils::autoDnsRestored, &loop, [ended] {
@@ -135,71 +116,63 @@ void NetworkUtils::finishReleased()
 }
 
 void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings,
-                               ChildStep::Purpose purpose)
+                               const Outcome &outcome)
 {
     changing = true;
-    ChildStep *modification = client(QStringLiteral("mod"), purpose);
+    ChildGuard *modification = client(QStringLiteral("mod"), outcome);
     // A profile that was not changed is not reactivated.
-    onSuccess(modification, [this, uuid, purpose] { reactivate(uuid, purpose); });
+    onSuccess(modification, outcome, [this, uuid, outcome] { reactivate(uuid, outcome); });
     modification->start(QLatin1String(clientProgram),
                         QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid }
                             + settings,
                         stepTimeLimitMs);
 }
 
-ChildStep *NetworkUtils::client(const QString &command, ChildStep::Purpose purpose)
+ChildGuard *NetworkUtils::client(const QString &command, const Outcome &outcome)
 {
     auto *process = new QProcess(this);
-    auto *step = new ChildStep(
-        process, QLatin1String(clientProgram) + QStringLiteral(" con ") + command, purpose);
-    connect(process, &QProcess::errorOccurred, process, [this, step](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            reportFailure(step->purpose(), step->startFailure());
-    });
+    auto *step
+        = new ChildGuard(process, QLatin1String(clientProgram) + QStringLiteral(" con ") + command);
+    connect(process, &QProcess::errorOccurred, process,
+            [this, step, outcome](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart)
+                    reportFailure(outcome, step->startFailure());
+            });
     return step;
 }
 
-void NetworkUtils::reactivate(const QString &uuid, ChildStep::Purpose purpose)
+void NetworkUtils::reactivate(const QString &uuid, const Outcome &outcome)
 {
-    ChildStep *reactivation = client(QStringLiteral("up"), purpose);
+    ChildGuard *reactivation = client(QStringLiteral("up"), outcome);
     QProcess *process = reactivation->process();
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
             [](int exitCode, QProcess::ExitStatus status) {
                 if (status == QProcess::NormalExit)
                     qDebug() << exitCode;
             });
-    onSuccess(reactivation, [this, purpose] {
-        finish([this, purpose] {
-            if (purpose == ChildStep::Purpose::Undo)
-                emit autoDnsRestored();
-            else
-                emit restartSuccessed();
-        });
-    });
+    onSuccess(reactivation, outcome,
+              [this, outcome] { finish([this, outcome] { emit(this->*outcome.succeeded)(); }); });
     reactivation->start(QLatin1String(clientProgram),
                         { QStringLiteral("con"), QStringLiteral("up"), uuid }, stepTimeLimitMs);
 }
 
-void NetworkUtils::onSuccess(ChildStep *step, std::function<void()> next)
+void NetworkUtils::onSuccess(ChildGuard *step, const Outcome &outcome,
+                             const std::function<void()> &next)
 {
     QProcess *process = step->process();
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-            [this, step, next](int exitCode, QProcess::ExitStatus status) {
-                if (status == QProcess::NormalExit && exitCode == 0)
+            [this, step, outcome, next](int exitCode, QProcess::ExitStatus status) {
+                const StepEnd end = step->end(exitCode, status);
+                if (end.succeeded())
                     next();
                 else
-                    reportFailure(step->purpose(), step->end(exitCode, status));
+                    reportFailure(outcome, end);
             });
 }
 
-void NetworkUtils::reportFailure(ChildStep::Purpose purpose, const StepFailure &failure)
+void NetworkUtils::reportFailure(const Outcome &outcome, const StepEnd &end)
 {
-    finish([this, failure, purpose] {
-        if (purpose == ChildStep::Purpose::Undo)
-            emit restoreFailed(failure);
-        else
-            emit changeFailed(failure);
-    });
+    finish([this, outcome, end] { emit(this->*outcome.failed)(end); });
 }
 
 void NetworkUtils::finish(const std::function<void()> &announce)

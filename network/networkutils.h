@@ -2,8 +2,7 @@
 #ifndef NETWORKUTILS_H
 #define NETWORKUTILS_H
 
-#include "network/childstep.h"
-#include "network/stepfailure.h"
+#include "core/stepend.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -11,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class ChildGuard;
 
 // The program's operations on the system's network configuration.
 class NetworkUtils : public QObject
@@ -28,25 +29,27 @@ public:
 
     // Makes `dns` the only IPv4 DNS server of the profile `uuid`, then reactivates the profile.
     // Returns at once; the outcome is one of the two signals.
+    // Deliberate: both by value, the operation's signature as the window has always called it.
     void changeDns(QHostAddress dns, QString uuid);
     // Gives the profile `uuid` its IPv4 DNS servers from the network again (no servers of its
     // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
     // at once; the outcome is autoDnsRestored or restoreFailed.
-    void restoreAutoDns(QString uuid);
+    void restoreAutoDns(const QString &uuid);
     // Deletes `utils`, or, while it is changing a profile, lets the change run to its end first:
     // the application object holds it meanwhile, and it goes once its outcome has been reported.
     static void release(NetworkUtils *utils);
     // Runs the event loop until every released instance has ended its change (each step ends
-    // within its time limit), writing a debug line on how each ended. main calls it once the
-    // window has gone.
+    // within its time limit), writing a debug line on how each ended; MainWindow::finishChanges
+    // calls it once the window has gone.
     static void finishReleased();
 
 signals:
+    // Deliberate: "Successed" as the signal has always been spelt; the window connects it by name.
     void restartSuccessed();
     // The profile was not changed, or not reactivated; `failure` says which step and how.
-    void changeFailed(StepFailure failure);
+    void changeFailed(StepEnd failure);
     void autoDnsRestored();
-    void restoreFailed(StepFailure failure);
+    void restoreFailed(StepEnd failure);
 
 private:
     // How long one client step may take: "nmcli con up" itself waits up to 90 s for an
@@ -55,16 +58,22 @@ private:
     static constexpr int defaultStepTimeLimitMs = 120000;
     friend class MainWindowProbe;
 
+    // The two signals that tell how one kind of change ended: restartSuccessed or changeFailed
+    // for an apply, autoDnsRestored or restoreFailed for an undo.
+    struct Outcome
+    {
+        void (NetworkUtils::*succeeded)();
+        void (NetworkUtils::*failed)(StepEnd);
+    };
     // Runs "nmcli con mod UUID SETTINGS...", then, once that has succeeded, "nmcli con up UUID";
-    // any failure ends it with changeFailed, a good end with restartSuccessed (for an undo:
-    // restoreFailed and autoDnsRestored).
-    void reconfigure(const QString &uuid, const QStringList &settings, ChildStep::Purpose purpose);
+    // the outcome's signals tell how it ended.
+    void reconfigure(const QString &uuid, const QStringList &settings, const Outcome &outcome);
     // A step "nmcli con COMMAND ...", not started yet; a start failure is reported.
-    ChildStep *client(const QString &command, ChildStep::Purpose purpose);
-    void reactivate(const QString &uuid, ChildStep::Purpose purpose);
-    // Calls `next` for a normal end with exit code 0, reports anything else.
-    void onSuccess(ChildStep *step, std::function<void()> next);
-    void reportFailure(ChildStep::Purpose purpose, const StepFailure &failure);
+    ChildGuard *client(const QString &command, const Outcome &outcome);
+    void reactivate(const QString &uuid, const Outcome &outcome);
+    // Calls `next` for an end with exit code 0, reports anything else.
+    void onSuccess(ChildGuard *step, const Outcome &outcome, const std::function<void()> &next);
+    void reportFailure(const Outcome &outcome, const StepEnd &end);
     // Reports the outcome through `announce` from the event loop, not from inside a process's
     // signal: the window answers with a modal box, during which a reset may release this
     // instance. The change ends once the announcement has returned.

@@ -8,4 +8,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build --target veltrand_pingbench >/dev/null
-tests/with-session.sh build/tests/veltrand_pingbench "${1:-5}" "${2:-3}" 2>/dev/null
+tests/sessions/with-session.sh build/tests/veltrand_pingbench "${1:-5}" "${2:-3}" 2>/dev/null

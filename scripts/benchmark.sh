@@ -4,7 +4,7 @@
 # window with the same widget kinds (tests/tools/minimalwindow.cpp) as it is, and the same window
 # with Qt's OpenGL probe skipped (QT_XCB_GL_INTEGRATION=none), the floor of any DTK window here.
 # Everything runs on a virtual 1920x1080 X server and a private session bus of its own
-# (tests/with-session.sh). It prints, with the goal of each:
+# (tests/sessions/with-session.sh). It prints, with the goal of each:
 #   (a) time from process start to the first drawing of the window's content, told by the X
 #       server (tests/tools/firstpaint.cpp), and whether that drawing is, pixel for pixel, the
 #       picture of it in tests/data/
@@ -31,7 +31,7 @@ if [ "${1:-}" != --in-session ]; then
     cmake --build build --target veltrand veltrand_firstpaint veltrand_minimalwindow \
         veltrand_pingbench >/dev/null
     # The picture of the first paint is of a 1920x1080 screen.
-    exec env -u VELTRAND_TEST_SCREEN tests/with-session.sh "$0" --in-session "$@"
+    exec env -u VELTRAND_TEST_SCREEN tests/sessions/with-session.sh "$0" --in-session "$@"
 fi
 shift
 rounds=${1:-41} runs=${2:-3} servers=${3:-50}

@@ -19,4 +19,5 @@ fi
 cmake --build build -j"$(nproc)" --target tst_interleave >/dev/null
 # The test function may run for as long as it is told, and shrink a failure after that.
 export QTEST_FUNCTION_TIMEOUT=$(((VELTRAND_INTERLEAVE_SECONDS + 300) * 1000))
-exec tests/in-netns.sh tests/with-session.sh build/tests/tst_interleave randomSequences
+exec tests/sessions/in-netns.sh tests/sessions/with-session.sh build/tests/tst_interleave \
+    randomSequences

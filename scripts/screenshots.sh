@@ -16,5 +16,5 @@ cat >"$fake/ping.answers" <<'ANSWERS'
 223.6.6.6 8.907/10.266/12.030/1.284
 * 30.550/33.017/36.201/2.318
 ANSWERS
-PATH="$fake:$PATH" tests/with-session.sh build/tests/veltrand_screenshots "$PWD/docs"
+PATH="$fake:$PATH" tests/sessions/with-session.sh build/tests/veltrand_screenshots "$PWD/docs"
 echo "docs/page-intro.png docs/page-test.png"

@@ -6,7 +6,7 @@
 #   --desktops   also Mutter, for the desktop tests under GNOME's compositor (about 50 MB more)
 #   --sanitize   also the runtimes of GCC's AddressSanitizer and UBSan (scripts/test.sh --sanitize)
 #   --fuzz       also clang with libFuzzer and llvm-symbolizer (scripts/fuzz.sh)
-#   --ci         also clang-format, shellcheck and git (scripts/check-style.sh)
+#   --ci         also clang-format, clang-tidy, shellcheck, pyflakes and git (scripts/check-style.sh)
 #   --pre-commit the same and pre-commit, which runs scripts/check-style.sh before each commit
 set -euo pipefail
 
@@ -37,8 +37,8 @@ for mode in "$@"; do
         --desktops) packages+=(mutter) ;;
         --sanitize) packages+=(libasan8 libubsan1) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
-        --ci) packages+=(clang-format shellcheck git) ;;
-        --pre-commit) packages+=(clang-format shellcheck git pre-commit) ;;
+        --ci) packages+=(clang-format clang-tidy shellcheck pyflakes3 git) ;;
+        --pre-commit) packages+=(clang-format clang-tidy shellcheck pyflakes3 git pre-commit) ;;
         *)
             echo "usage: $0 [--desktops] [--sanitize] [--fuzz] [--ci] [--pre-commit]" >&2
             exit 2

@@ -4,6 +4,7 @@
 // machine's own nmcli can never be reached from here.
 #include "applybench.h"
 #include "controls.h"
+#include "core/pingsummary.h"
 #include "debugcapture.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
@@ -11,7 +12,6 @@
 #include "processwatch.h"
 #include "testmain.h"
 #include "testruns.h"
-#include "window/pingsummary.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,10 +139,7 @@ Q_DECLARE_METATYPE(Before)
 
 void TestApply::initTestCase()
 {
-    // The list server of these tests is on loopback, and every request must reach it there.
-    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
-        qunsetenv(name);
+    ListServer::serveThisProcess();
 }
 
 void TestApply::cleanup()
@@ -452,10 +449,7 @@ void TestApply::injectedNamesAreOnlySearched()
 
 void TestApply::overlappingPresses_data()
 {
-    QTest::addColumn<int>("slowCall");
-    QTest::newRow("during the lookup") << 1;
-    QTest::newRow("during the modification") << 2;
-    QTest::newRow("during the reactivation") << 3;
+    ApplyBench::addSteps();
 }
 
 void TestApply::overlappingPresses()
@@ -659,10 +653,7 @@ void TestApply::appliesAgainAfterANewTest()
 
 void TestApply::windowClosedMidway_data()
 {
-    QTest::addColumn<int>("slowCall");
-    QTest::newRow("during the lookup") << 1;
-    QTest::newRow("during the modification") << 2;
-    QTest::newRow("during the reactivation") << 3;
+    ApplyBench::addSteps();
 }
 
 void TestApply::windowClosedMidway()

@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "drivenprogram.h"
 #include "fakeprograms.h"
+#include "listbench.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
@@ -106,10 +107,7 @@ void TestApplyNm::initTestCase()
     uuid = QString::fromLocal8Bit(qgetenv("VELTRAND_SANDBOX_UUID"));
     if (ifname.isEmpty() || uuid.isEmpty())
         QSKIP("run through apply-real-nm.sh, which starts the NetworkManager sandbox");
-    // The list server runs on the sandbox's own loopback.
-    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
-        qunsetenv(name);
+    ListServer::serveThisProcess();
 }
 
 void TestApplyNm::applyWritesBestServer()
@@ -186,9 +184,9 @@ void TestApplyNm::unknownProfileIsReported()
     utils.changeDns(QHostAddress(QString::fromLatin1(bestServer)),
                     QStringLiteral("00000000-0000-4000-8000-000000000000"));
     QVERIFY(failed.wait(10000));
-    const auto failure = qvariant_cast<StepFailure>(failed.at(0).at(0));
+    const auto failure = qvariant_cast<StepEnd>(failed.at(0).at(0));
     QCOMPARE(failure.command, QStringLiteral("nmcli con mod"));
-    QCOMPARE(failure.kind, StepFailure::Kind::ExitCode);
+    QCOMPARE(failure.kind, StepEnd::Kind::ExitCode);
     QCOMPARE(failure.exitCode, 10);
     QVERIFY2(failure.standardError.startsWith(QStringLiteral("Error: unknown connection")),
              qPrintable(failure.standardError));
@@ -202,22 +200,20 @@ void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
     QCOMPARE(
         nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
         QString());
-    ListServer server;
-    QVERIFY(server.listen());
-    server.enqueue(ListServer::ok("127.0.0.2\n"));
-    MainWindow window;
-    const Controls controls(window);
-    MainWindowProbe(window).setFinishedRun(bestServer, answered);
-    controls.update->click();
+    ListBench bench;
+    QVERIFY(bench.listening);
+    bench.server.enqueue(ListServer::ok("127.0.0.2\n"));
+    bench.probe.setFinishedRun(bestServer, answered);
+    bench.controls.update->click();
 
     // The list comes in while the user reads the box; then the user confirms.
     MessageBoxAnswerer answerer;
     answerer.whileOpen([&](const MessageBoxAnswerer::Seen &) {
-        QVERIFY(QTest::qWaitFor([&] { return rowAddresses(window) == QStringList { "127.0.0.2" }; },
-                                10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return rowAddresses(bench.window) == QStringList { "127.0.0.2" }; }, 10000));
     });
     answerer.answerWith(QMessageBox::Yes);
-    controls.apply->click();
+    bench.controls.apply->click();
     QVERIFY(answerer.waitForBoxes(2, 30000));
     QTest::qWait(500);
     QCOMPARE(answerer.seen().size(), 2);
@@ -263,30 +259,26 @@ void TestApplyNm::actionDuringTheChange()
     QFETCH(int, delayMs);
 
     setProfileBack(uuid);
-    ListServer server;
-    QVERIFY(server.listen());
-    server.enqueue(ListServer::ok("127.0.0.2\n"));
-    MainWindow window;
-    const Controls controls(window);
-    MainWindowProbe probe(window);
     // A test that starts anyway pings loopback only.
-    probe.setDnsList({ "127.0.0.1" });
-    probe.setFinishedRun(bestServer, answered);
+    ListBench bench({ "127.0.0.1" });
+    QVERIFY(bench.listening);
+    bench.server.enqueue(ListServer::ok("127.0.0.2\n"));
+    bench.probe.setFinishedRun(bestServer, answered);
     // Here the change takes some 60 ms; a start after it has ended runs a test.
     bool pressedDuringTheChange = false;
     AtModification press(delayMs, [&] {
-        pressedDuringTheChange = probe.changeUnderWay();
-        (listArrives ? controls.update : controls.start)->click();
+        pressedDuringTheChange = bench.probe.changeUnderWay();
+        (listArrives ? bench.controls.update : bench.controls.start)->click();
     });
 
     MessageBoxAnswerer answerer;
     answerer.answerWith(QMessageBox::Yes);
-    controls.apply->click();
+    bench.controls.apply->click();
     const bool succeeded
         = QTest::qWaitFor([&] { return answerer.described().contains(success()); }, 10000);
     QVERIFY(succeeded);
     QTest::qWait(300);
-    QVERIFY(QTest::qWaitFor([&] { return !probe.testing(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !bench.probe.testing(); }, 10000));
     // The change goes on to its end and says so; a start during it waits for it.
     QStringList expected { confirmation(), success() };
     if (!listArrives && pressedDuringTheChange)
@@ -305,7 +297,7 @@ void TestApplyNm::actionDuringTheChange()
     // has applied yet.
     QCOMPARE(dnsApplied, !listArrives && pressedDuringTheChange);
     if (listArrives)
-        QCOMPARE(rowAddresses(window), QStringList { "127.0.0.2" });
+        QCOMPARE(rowAddresses(bench.window), QStringList { "127.0.0.2" });
 }
 
 void TestApplyNm::closingDuringTheChangeLetsItFinish()

@@ -135,10 +135,7 @@ Q_DECLARE_METATYPE(Action)
 
 void TestConformance::initTestCase()
 {
-    // The list server of these tests is on loopback, and every request must reach it there.
-    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
-        qunsetenv(name);
+    ListServer::serveThisProcess();
 }
 
 void TestConformance::formObjects_data()
@@ -363,6 +360,7 @@ void TestConformance::stateAfterConstruction()
     QCOMPARE(window.dnsCount, 5);
     QCOMPARE(window.processList, QVector<QProcess *>(5, nullptr));
     QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.pingReadings.isEmpty());
     QVERIFY(window.avgDelays.isEmpty());
     QVERIFY(window.connectionList.isEmpty());
     QVERIFY(!window.networkManager);
@@ -380,6 +378,8 @@ void TestConformance::stateAfterConstruction()
         QCOMPARE(row->dnsAddress, builtIn.at(i));
         QCOMPARE(row->resultText, QStringLiteral("待测试"));
         QVERIFY(!row->useColor);
+        QVERIFY(!row->reading);
+        QVERIFY(!row->best);
     }
 }
 
@@ -475,8 +475,8 @@ void TestConformance::metaObjects()
     QCOMPARE(utils.className(), "NetworkUtils");
     QCOMPARE(utils.superClass(), &QObject::staticMetaObject);
     // restartSuccessed first, then the failure report, then the two of a restore.
-    const char *const reports[] = { "restartSuccessed()", "changeFailed(StepFailure)",
-                                    "autoDnsRestored()", "restoreFailed(StepFailure)" };
+    const char *const reports[] = { "restartSuccessed()", "changeFailed(StepEnd)",
+                                    "autoDnsRestored()", "restoreFailed(StepEnd)" };
     QCOMPARE(utils.methodCount() - utils.methodOffset(), 4);
     for (int i = 0; i < 4; ++i) {
         const QMetaMethod method = utils.method(utils.methodOffset() + i);
@@ -505,8 +505,17 @@ void TestConformance::runBookkeeping()
     QCOMPARE(window.pingResults.toList(),
              QStringList({ "21.304/23.118/25.902/1.953", "22.871/24.560/27.044/1.712",
                            "8.112/9.034/10.457/0.961", "8.907/10.266/12.030/1.284", failure }));
-    // The rows show the recorded results.
+    // The rows show the recorded results, and each was told its server's reading, kept beside
+    // its summary; only the best row was told that it is the best.
     QCOMPARE(rowTexts(window), window.pingResults.toList());
+    QCOMPARE(window.pingReadings.size(), 5);
+    const QList<MultiListItem *> rows = rowsOf(window);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(window.pingReadings.at(i).summary, window.pingResults.at(i));
+        QVERIFY(rows.at(i)->reading);
+        QCOMPARE(rows.at(i)->reading->summary, window.pingResults.at(i));
+        QCOMPARE(rows.at(i)->best, i == 2);
+    }
     QCOMPARE(window.avgDelays, QVector<double>({ 23.118, 24.560, 9.034, 10.266, 999 }));
     QCOMPARE(window.bestIndex, 2);
     QCOMPARE(window.bestDns, QStringLiteral("223.5.5.5"));
@@ -534,6 +543,7 @@ void TestConformance::runBookkeeping()
     QVERIFY(window.testing);
     QVERIFY(window.bestDns.isEmpty());
     QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.pingReadings.isEmpty());
     QVERIFY(window.avgDelays.isEmpty());
     QCOMPARE(window.processList.size(), 1);
     QCOMPARE(window.nextIndex, 1);
@@ -590,6 +600,7 @@ void TestConformance::resetBookkeeping()
     window.resetTest();
     QVERIFY(window.processList.isEmpty());
     QVERIFY(window.pingResults.isEmpty());
+    QVERIFY(window.pingReadings.isEmpty());
     QVERIFY(window.bestDns.isEmpty());
     QCOMPARE(window.nextIndex, 1);
     QVERIFY(!window.testing);
@@ -601,7 +612,7 @@ void TestConformance::downloadBookkeeping()
 {
     if (!qEnvironmentVariableIsSet("VELTRAND_OWN_LOOPBACK"))
         QSKIP("serves a list on 127.0.0.1:8080: tst_conformance_download runs it on a loopback of "
-              "its own (tests/in-netns.sh)");
+              "its own (tests/sessions/in-netns.sh)");
     ListServer server; // the first request is left waiting
     QVERIFY(server.listen());
     FakePrograms fake;

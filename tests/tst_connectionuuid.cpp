@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Picking the profile UUID of one device out of the `nmcli con show | grep` output.
-#include "window/connectionuuid.h"
+#include "core/connectionuuid.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window in the sessions Debian 12's desktops start: a real compositor nested in a virtual X
-// server (tests/with-compositor.sh), the program on native Wayland or on XWayland, with or
-// without DTK's platform plugin (tests/with-dxcb.sh). The platform is chosen as main() chooses
-// it. The compositor's output is read from the virtual X server, before and after the window is
-// there: what changed is the window. VELTRAND_EXPECT_PLATFORM names the platform the session
-// must give (wayland, xcb or dxcb).
+// server (tests/sessions/with-compositor.sh), the program on native Wayland or on XWayland, with or
+// without DTK's platform plugin (tests/sessions/with-dxcb.sh). The platform is chosen as main()
+// chooses it. The compositor's output is read from the virtual X server, before and after the
+// window is there: what changed is the window. VELTRAND_EXPECT_PLATFORM names the platform the
+// session must give (wayland, xcb or dxcb).
 #include "app/platformchoice.h"
 #include "app/startup.h"
 #include "common/nativewayland.h"

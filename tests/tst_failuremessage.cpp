@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The words a user reads when a step fails: the leading sentence that matches what happened, and
 // what the tool said kept under it.
-#include "window/failuremessage.h"
+#include "core/failuremessage.h"
 
 #include <QtTest>
 
@@ -15,10 +15,10 @@ private slots:
 };
 
 namespace {
-StepFailure step(const QString &command, StepFailure::Kind kind, int exitCode, const QString &said,
-                 const QString &errorString = QString())
+StepEnd step(const QString &command, StepEnd::Kind kind, int exitCode, const QString &said,
+             const QString &errorString = QString())
 {
-    StepFailure failure;
+    StepEnd failure;
     failure.command = command;
     failure.kind = kind;
     failure.exitCode = exitCode;
@@ -28,7 +28,7 @@ StepFailure step(const QString &command, StepFailure::Kind kind, int exitCode, c
     return failure;
 }
 
-using Kind = StepFailure::Kind;
+using Kind = StepEnd::Kind;
 const QString mod = QStringLiteral("nmcli con mod");
 const QString up = QStringLiteral("nmcli con up");
 const QString list = QStringLiteral("nmcli con show");

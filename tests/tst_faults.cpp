@@ -8,7 +8,6 @@
 #include "list/multilistview.h"
 #include "mainwindowprobe.h"
 #include "testmain.h"
-#include "window/pingprocessguard.h"
 
 #include "debugcapture.h"
 #include "eventcounter.h"
@@ -150,9 +149,7 @@ void TestFaults::initTestCase()
 {
     if (inChild())
         return;
-    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
-        qunsetenv(name);
+    ListServer::serveThisProcess();
     service = std::make_unique<NotificationService>();
     QVERIFY(service->isRegistered());
 }

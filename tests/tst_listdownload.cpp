@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "debugcapture.h"
 #include "fakeprograms.h"
+#include "listbench.h"
 #include "listserver.h"
 #include "mainwindowprobe.h"
 #include "messageboxanswerer.h"
@@ -66,10 +67,7 @@ QByteArray okAnswer(const QByteArray &body)
 
 void TestListDownload::initTestCase()
 {
-    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
-    // Every request must reach the server on loopback, never a proxy.
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
-        qunsetenv(name);
+    ListServer::serveThisProcess();
 }
 
 void TestListDownload::cleanup()
@@ -309,21 +307,17 @@ void TestListDownload::pressDuringRunIsIgnored()
 {
     FakePrograms fakes;
     fakes.installPing({}, 1);
-    ListServer server;
-    QVERIFY(server.listen());
-    server.enqueue(ListServer::ok("127.0.0.2\n"));
-    MainWindow window;
-    const Controls controls(window);
-    MainWindowProbe probe(window);
-    probe.setDnsList({ "127.0.0.9" });
+    ListBench bench({ "127.0.0.9" });
+    QVERIFY(bench.listening);
+    bench.server.enqueue(ListServer::ok("127.0.0.2\n"));
 
-    controls.start->click();
-    QVERIFY(probe.testing());
-    controls.update->click();
-    QVERIFY(managers(window).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
-    QCOMPARE(server.requests().size(), 0);
-    QCOMPARE(rowAddresses(window), QStringList { "127.0.0.9" });
+    bench.controls.start->click();
+    QVERIFY(bench.probe.testing());
+    bench.controls.update->click();
+    QVERIFY(managers(bench.window).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.probe.testing(), 10000);
+    QCOMPARE(bench.server.requests().size(), 0);
+    QCOMPARE(rowAddresses(bench.window), QStringList { "127.0.0.9" });
 }
 
 void TestListDownload::runEndingBeforeDataCutsHandlers()
@@ -381,32 +375,28 @@ void TestListDownload::listArrivingDuringRunEndsIt()
 {
     FakePrograms fakes;
     fakes.installPing({}, 3);
-    ListServer server;
-    QVERIFY(server.listen());
-    MainWindow window;
-    const Controls controls(window);
-    MainWindowProbe probe(window);
-    probe.setDnsList({ "127.0.0.9" });
+    ListBench bench({ "127.0.0.9" });
+    QVERIFY(bench.listening);
 
-    controls.update->click();
-    QTRY_COMPARE(server.requests().size(), 1);
-    controls.start->click();
-    QVERIFY(probe.testing());
+    bench.controls.update->click();
+    QTRY_COMPARE(bench.server.requests().size(), 1);
+    bench.controls.start->click();
+    QVERIFY(bench.probe.testing());
     QTRY_COMPARE(fakes.events().size(), 1); // the ping is running
-    server.answerHanging(okAnswer("127.0.0.31\n127.0.0.32\n"));
+    bench.server.answerHanging(okAnswer("127.0.0.31\n127.0.0.32\n"));
     const QStringList entries { "127.0.0.31", "127.0.0.32" };
-    QTRY_COMPARE(rowAddresses(window), entries);
-    QVERIFY(!probe.testing());
+    QTRY_COMPARE(rowAddresses(bench.window), entries);
+    QVERIFY(!bench.probe.testing());
     // The ended run's ping is gone with it.
-    QCOMPARE(window.findChildren<QProcess *>(), QList<QProcess *>());
-    QCOMPARE(controls.progress->value(), 0);
-    QCOMPARE(controls.progress->maximum(), 6);
+    QCOMPARE(bench.window.findChildren<QProcess *>(), QList<QProcess *>());
+    QCOMPARE(bench.controls.progress->value(), 0);
+    QCOMPARE(bench.controls.progress->maximum(), 6);
 
     // The next run goes over the new list once: nothing of the ended run drives it.
     fakes.installPing({});
-    QSignalSpy pinged(&window, &MainWindow::pingFinished);
-    controls.start->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QSignalSpy pinged(&bench.window, &MainWindow::pingFinished);
+    bench.controls.start->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.probe.testing(), 10000);
     QTest::qWait(100);
     QCOMPARE(pinged.count(), 2);
     QCOMPARE(fakes.calls(QStringLiteral("ping")).mid(1),
@@ -429,58 +419,50 @@ void TestListDownload::refusedAnswerDuringRunLeavesIt()
 
     FakePrograms fakes;
     fakes.installPing({}, 1);
-    ListServer server;
-    QVERIFY(server.listen());
-    MainWindow window;
-    const Controls controls(window);
-    MainWindowProbe probe(window);
-    probe.setDnsList({ "127.0.0.9", "127.0.0.10" });
+    ListBench bench({ "127.0.0.9", "127.0.0.10" });
+    QVERIFY(bench.listening);
     MessageBoxAnswerer boxes;
 
-    controls.update->click();
-    QTRY_COMPARE(server.requests().size(), 1);
-    controls.start->click();
-    QVERIFY(probe.testing());
+    bench.controls.update->click();
+    QTRY_COMPARE(bench.server.requests().size(), 1);
+    bench.controls.start->click();
+    QVERIFY(bench.probe.testing());
     QTRY_COMPARE(fakes.events().size(), 1); // the first ping is running
-    server.answerHanging(answer);
+    bench.server.answerHanging(answer);
     QVERIFY(boxes.waitForBoxes(1));
     QCOMPARE(boxes.seen().first().title, QStringLiteral("错误"));
 
     // The run goes on over its own list to its end.
-    QVERIFY(probe.testing());
-    QTRY_VERIFY_WITH_TIMEOUT(!probe.testing(), 10000);
+    QVERIFY(bench.probe.testing());
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.probe.testing(), 10000);
     QCOMPARE(fakes.calls(QStringLiteral("ping")),
              QList<QStringList>({ pingArguments("127.0.0.9"), pingArguments("127.0.0.10") }));
-    QCOMPARE(rowLines(window),
+    QCOMPARE(rowLines(bench.window),
              QStringList({ "127.0.0.9|000/999/999/0", "127.0.0.10|000/999/999/0" }));
-    QCOMPARE(bestRows(window).size(), 1);
+    QCOMPARE(bestRows(bench.window).size(), 1);
 }
 
 void TestListDownload::listEndingRunLeavesOtherDownloads()
 {
     FakePrograms fakes;
     fakes.installPing({}, 3);
-    ListServer server;
-    QVERIFY(server.listen());
-    server.enqueue(ListServer::ok("127.0.0.41\n", 300));
-    server.enqueue(ListServer::ok("127.0.0.51\n127.0.0.52\n", 1200));
-    MainWindow window;
-    const Controls controls(window);
-    MainWindowProbe probe(window);
-    probe.setDnsList({ "127.0.0.9" });
+    ListBench bench({ "127.0.0.9" });
+    QVERIFY(bench.listening);
+    bench.server.enqueue(ListServer::ok("127.0.0.41\n", 300));
+    bench.server.enqueue(ListServer::ok("127.0.0.51\n127.0.0.52\n", 1200));
     DebugCapture debug;
 
-    controls.update->click();
-    controls.update->click();
-    QTRY_COMPARE(server.requests().size(), 2);
-    controls.start->click();
-    QVERIFY(probe.testing());
+    bench.controls.update->click();
+    bench.controls.update->click();
+    QTRY_COMPARE(bench.server.requests().size(), 2);
+    bench.controls.start->click();
+    QVERIFY(bench.probe.testing());
 
     // The first list ends the run; the second, still pending then, arrives later and wins.
-    QTRY_COMPARE(rowAddresses(window), QStringList { "127.0.0.41" });
-    QVERIFY(!probe.testing());
+    QTRY_COMPARE(rowAddresses(bench.window), QStringList { "127.0.0.41" });
+    QVERIFY(!bench.probe.testing());
     const QStringList last { "127.0.0.51", "127.0.0.52" };
-    QTRY_COMPARE_WITH_TIMEOUT(rowAddresses(window), last, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowAddresses(bench.window), last, 5000);
     QCOMPARE(listLines(debug),
              QStringList({ R"(("127.0.0.41"))", R"(("127.0.0.51", "127.0.0.52"))" }));
     QTRY_COMPARE(debug.lines().count(QStringLiteral("replyFinished")), 2);

@@ -282,7 +282,7 @@ void TestNotification::withoutNotifications()
             // A second bus of the session's own kind: nothing on it and nothing to start on
             // demand.
             const QString config = qEnvironmentVariable("VELTRAND_TEST_BUS_CONFIG");
-            QVERIFY2(!config.isEmpty(), "run through tests/with-session.sh");
+            QVERIFY2(!config.isEmpty(), "run through tests/sessions/with-session.sh");
             wrapper
                 = QStringList { QStringLiteral("dbus-run-session"),
                                 QStringLiteral("--config-file=") + config, QStringLiteral("--") };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Turning ping's output into a summary, and a run's summaries into the best server.
-#include "window/pingsummary.h"
+// Turning ping's output into a summary and a reading, and a run's summaries into the best server.
+#include "core/pingreading.h"
+#include "core/pingsummary.h"
 
 #include <QFile>
 #include <QTest>
@@ -14,6 +15,8 @@ private slots:
     void fromOutput();
     void average_data();
     void average();
+    void reading_data();
+    void reading();
     void bestIndex_data();
     void bestIndex();
 };
@@ -94,6 +97,51 @@ void TestPingSummary::average()
     QFETCH(QString, summary);
     QFETCH(double, average);
     QCOMPARE(PingSummary::average(summary), average);
+}
+
+void TestPingSummary::reading_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("received");
+
+    QTest::newRow("replies") << capture("replies")
+                             << QStringList { "0.022", "0.034", "0.044", "0.009" } << 3 << 3;
+    QTest::newRow("one reply") << capture("one-reply")
+                               << QStringList { "0.021", "0.021", "0.021", "0.000" } << 1 << 1;
+    QTest::newRow("partial loss") << capture("partial-loss")
+                                  << QStringList { "0.035", "0.041", "0.048", "0.006" } << 4 << 2;
+    QTest::newRow("all lost") << capture("all-lost") << QStringList() << 3 << 0;
+    QTest::newRow("unknown host") << capture("unknown-host") << QStringList() << 0 << 0;
+    // BusyBox counts its replies in words of its own, and prints no mean deviation.
+    QTest::newRow("three values") << capture("three-values") << QStringList() << 3 << 3;
+    QTest::newRow("duplicates") << QByteArray(
+        "3 packets transmitted, 3 received, +1 duplicates, 0% packet loss\n"
+        "rtt min/avg/max/mdev = 1.000/2.000/3.000/0.500 ms\n")
+                                << QStringList { "1.000", "2.000", "3.000", "0.500" } << 3 << 3;
+    QTest::newRow("errors") << QByteArray(
+        "3 packets transmitted, 0 received, +3 errors, 100% packet loss\n")
+                            << QStringList() << 3 << 0;
+    QTest::newRow("count past an int")
+        << QByteArray("99999999999 packets transmitted, 1 received, 99% packet loss\n")
+        << QStringList() << 0 << 0;
+}
+
+void TestPingSummary::reading()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, times);
+    QFETCH(int, sent);
+    QFETCH(int, received);
+    const PingReading reading = PingReading::fromOutput(output);
+    // The summary and the average are the ones the list shows and the choice compares.
+    QCOMPARE(reading.summary, PingSummary::fromOutput(output));
+    QCOMPARE(reading.averageMs, PingSummary::average(reading.summary));
+    QCOMPARE(reading.times, times);
+    QCOMPARE(reading.answered(), !times.isEmpty());
+    QCOMPARE(reading.sent, sent);
+    QCOMPARE(reading.received, received);
 }
 
 void TestPingSummary::bestIndex_data()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How a list server's answer body becomes the server list.
-#include "window/serverlist.h"
+#include "core/serverlist.h"
 
 #include <QTest>
 

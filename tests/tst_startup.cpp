@@ -152,7 +152,7 @@ void TestStartup::secondStartShowsWindow()
     QFETCH(bool, minimised);
     // Minimising, stacking and activation are the window manager's.
     if (rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty())
-        QSKIP("no window manager: tst_startup_wm runs this under tests/with-openbox.sh");
+        QSKIP("no window manager: tst_startup_wm runs this under tests/sessions/with-openbox.sh");
 
     QProcess first;
     first.setProcessEnvironment(programEnvironment());
@@ -439,7 +439,7 @@ void TestStartup::closingDuringTheChangeLetsItFinish_data()
                                  << "\"the profile is changed and reactivated\"";
     QTest::newRow("reactivation refused")
         << "sleep 0.5; echo 'Error: Connection activation failed: no carrier' >&2; exit 4"
-        << "\"nmcli con up exited with 4: Error: Connection activation failed: no carrier\"";
+        << "\"nmcli con up: exit code 4: Error: Connection activation failed: no carrier\"";
 }
 
 void TestStartup::closingDuringTheChangeLetsItFinish()

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/pingsummary.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
-#include "window/pingsummary.h"
 
 #include <QHostAddress>
 #include <QMessageBox>
@@ -52,14 +52,5 @@ void MainWindow::setDns()
     if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest)
         || refusedWhileUnderWay())
         return;
-    changeProfile({ ChildStep::Purpose::Apply, device, confirmedServer, confirmedTest });
-}
-
-bool MainWindow::testReplaced(int confirmedTest)
-{
-    if (confirmedTest == testGeneration)
-        return false;
-    OkBox::warning(this, tr("请重新测试"),
-                   tr("服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"));
-    return true;
+    changeProfile({ ProfileChange::Apply, device, confirmedServer, confirmedTest });
 }

@@ -2,17 +2,15 @@
 #include "window/mainwindow.h"
 
 #include "common/settings.h"
-#include "window/failuremessage.h"
+#include "core/failuremessage.h"
+#include "core/serverlist.h"
 #include "window/listreplyguard.h"
-#include "window/mainwindowform.h"
 #include "window/okbox.h"
-#include "window/serverlist.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProgressBar>
 #include <QUrl>
 
 int MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
@@ -97,15 +95,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
     if (testing)
         abortTest();
 
-    dnsList.clear();
-    resetTest();
-    dnsList << list.entries;
-    dnsCount = dnsList.size();
-    processList.resize(dnsCount);
-    ui->progressBar->setValue(0);
-    ui->progressBar->setMaximum(dnsCount * pingCount);
-    refreshList();
-    testing = false;
+    takeServerList(list.entries);
     QObject::disconnect(guard->handler());
     qDebug() << dnsList;
     reply->deleteLater();
@@ -119,5 +109,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
 void MainWindow::replyFinished(QNetworkReply *reply)
 {
     qDebug() << "replyFinished";
+    // Deliberate: the handler that took the list has asked for the same; a second request changes
+    // nothing.
     reply->deleteLater();
 }

@@ -17,7 +17,7 @@ class ListReplyGuard : public QObject
 public:
     enum class Refusal { None, TimedOut, TooLarge };
     static constexpr int defaultTimeLimitMs = 15000;
-    static constexpr qint64 sizeLimit = 1024 * 1024;
+    static constexpr qint64 sizeLimit = qint64(1024) * 1024;
 
     ListReplyGuard(QNetworkReply *reply, int timeLimitMs);
 

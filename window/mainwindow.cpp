@@ -3,7 +3,7 @@
 
 #include "common/pictures.h"
 #include "list/multilistview.h"
-#include "network/childstep.h"
+#include "network/childguard.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 
@@ -62,7 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     initAccessibility();
     loadInterfaces();
     refreshList();
-    addRestoreEntry();
+    initMenu();
 }
 
 MainWindow::~MainWindow()
@@ -106,22 +106,31 @@ void MainWindow::initView()
     connect(ui->start_Test_Btn, &QPushButton::clicked, this, &MainWindow::startTest);
 
     pingCount = 3;
-    dnsList << QStringLiteral("114.114.114.114") << QStringLiteral("114.114.115.115")
-            << QStringLiteral("223.5.5.5") << QStringLiteral("223.6.6.6")
-            << QStringLiteral("112.124.47.27");
-    dnsCount = dnsList.size();
-    processList.resize(dnsCount);
-
     listView = new MultiListView();
     ui->horizontalLayout_dns_and_sec->addWidget(listView);
     // The rows take their colours from the theme as they paint; the view does not repaint itself.
     connect(DGuiApplicationHelper::instance(), &DGuiApplicationHelper::themeTypeChanged, this,
             [this] { listView->update(); });
-
     testProgressBar = ui->progressBar;
     testProgressBar->setMinimum(0);
-    testProgressBar->setMaximum(dnsCount * pingCount);
+
+    takeServerList({ QStringLiteral("114.114.114.114"), QStringLiteral("114.114.115.115"),
+                     QStringLiteral("223.5.5.5"), QStringLiteral("223.6.6.6"),
+                     QStringLiteral("112.124.47.27") });
+}
+
+void MainWindow::takeServerList(const QStringList &servers)
+{
+    // In the order a downloaded list has always been taken in.
+    dnsList.clear();
+    resetTest();
+    dnsList << servers;
+    dnsCount = dnsList.size();
+    processList.resize(dnsCount);
     testProgressBar->setValue(0);
+    testProgressBar->setMaximum(dnsCount * pingCount);
+    refreshList();
+    testing = false;
 }
 
 void MainWindow::loadInterfaces()

@@ -2,9 +2,9 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "network/childstep.h"
-#include "network/stepfailure.h"
-#include "window/failuremessage.h"
+#include "core/failuremessage.h"
+#include "core/pingreading.h"
+#include "core/stepend.h"
 
 #include <DMainWindow>
 #include <DSimpleListItem>
@@ -30,7 +30,8 @@ class QProgressBar;
 struct MainWindowForm;
 
 // True once the best server of the last test has been written to a connection; cleared by every
-// reset.
+// reset. Deliberate: a process-wide flag, not a member of the window, as the flows have always
+// shared it.
 extern bool dnsApplied;
 
 // The window and its flows. Each flow has a file of its own in window/ (the comments below name
@@ -45,6 +46,10 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Once every window has gone: runs the event loop until a change of a profile that a window
+    // let go of on its way out has ended, each step within its time limit. main calls it last.
+    static void finishChanges();
+
 signals:
     void pingFinished();
 
@@ -54,16 +59,22 @@ private slots:
     void setDns(); // dnsapply.cpp
     void on_update_DNS_List_clicked(); // listdownload.cpp
     void replyFinished(QNetworkReply *reply); // listdownload.cpp
-    void slotActionInvoked(uint id, QString action); // notification.cpp
+    // Deliberate: `action` by value, the signature the notification's signal is connected by.
+    void slotActionInvoked(uint id, QString action);
 
 private:
-    // The window, its pages and the interface chooser: mainwindow.cpp
+    // The window, its pages, the server list and the interface chooser: mainwindow.cpp
     void initView();
+    // Makes `servers` the list under test, whether built in, downloaded or a test's: the run
+    // state is reset and every row waits for its test.
+    void takeServerList(const QStringList &servers);
     void loadInterfaces();
     void initAccessibility(); // accessiblenames.cpp
+    void initMenu(); // the ☰ menu's entries: mainmenu.cpp
 
     // The test run, one ping after the other: testrun.cpp
     void resetTest();
+    // Deliberate: the ping's fixed arguments by value, a copy for each server.
     void runPing(QStringList command, int index);
     void runNextPing(QStringList command);
     void finishTest();
@@ -75,17 +86,20 @@ private:
     void refreshList();
     void colorBestItem(bool useColor, const QColor &color);
     void setItemResult(int index, const QString &text);
+    // The row of server `index` shows `reading`, and keeps it for what a screen reader says.
+    void showReading(int index, const PingReading &reading);
+    // The row at bestIndex is told that it is the best and drawn in the best server's colour.
+    void markBestItem();
 
-    // Applying the best server: dnsapply.cpp. Undo, the profile's DNS back to automatic, from
-    // the title-bar menu: dnsrestore.cpp.
-    bool testReplaced(int confirmedTest); // true, after a box that says so, for a reset test
-    void addRestoreEntry();
-    void restoreAutoDns();
+    // Applying the best server is setDns: dnsapply.cpp. The undo, the profile's DNS back to
+    // automatic, from the ☰ menu: dnsundo.cpp.
+    void undoDns();
 
     // What the apply and the undo share once confirmed: profilechange.cpp, profilelookup.cpp
     struct ProfileChange
     {
-        ChildStep::Purpose purpose;
+        enum Purpose { Apply, Undo };
+        Purpose purpose;
         QString device;
         QHostAddress server; // an apply's: the server the user confirmed
         int confirmedTest = 0; // an apply's: the test that server is the best of
@@ -94,19 +108,21 @@ private:
     QString chosenDevice();
     // True, after the box that asks the user to wait, while an apply or an undo is under way.
     bool refusedWhileUnderWay();
+    // True, after a box that says so, when the test an apply was confirmed for has been reset.
+    bool testReplaced(int confirmedTest);
     // Finds the chosen interface's profile, changes it and shows how that ended; under way until
     // the outcome box has been closed.
     void changeProfile(const ProfileChange &change);
-    // Hands the profile `uuid` to NetworkUtils, with one handler for each of its outcomes.
-    void reconfigure(const ProfileChange &change, const QString &uuid);
+    // Has NetworkUtils write the change into the profile `uuid`, with one handler for each of its
+    // outcomes.
+    void writeProfile(const ProfileChange &change, const QString &uuid);
     void showUuidWarning(const FailureMessage::Message &reason = {});
     // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
     // listing ended; an empty UUID when there is none. `done` runs from the event loop, whatever
     // resets happen meanwhile, and not at all when the window goes first. When the shell cannot
     // be started, the apply or undo that asked ends there, with a debug line only.
-    using ProfileHandler = std::function<void(const QString &uuid, const StepFailure &listing)>;
-    void lookUpProfile(const QString &device, ChildStep::Purpose purpose,
-                       const ProfileHandler &done);
+    using ProfileHandler = std::function<void(const QString &uuid, const StepEnd &listing)>;
+    void lookUpProfile(const QString &device, const ProfileHandler &done);
 
     // The notification at the end of a run: notification.cpp
     void sendNotification(const QString &summary, const QString &body);
@@ -118,12 +134,15 @@ private:
     static int lookupTimeLimitMs; // how long the profile listing may take; tests shorten it
     static constexpr int defaultLookupTimeLimitMs = 30000;
     static int pingTimeLimitMs; // how long one ping may run; tests shorten it
+    static constexpr int defaultPingTimeLimitMs = 15000;
 
     MainWindowForm *ui;
     int pingCount = 0;
     int dnsCount = 0;
     QStringList dnsList;
     QVector<QString> pingResults;
+    // What each server's ping gave, by list index as pingResults: the rows and a run's end read it.
+    QVector<PingReading> pingReadings;
     QVector<double> avgDelays;
     int nextIndex = 0;
     QString bestDns;

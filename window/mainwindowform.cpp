@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindowform.h"
 
+#include "core/texts.h"
+
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,15 +114,13 @@ void MainWindowForm::setupUi(QMainWindow *window)
 // shown.
 void MainWindowForm::retranslateUi(QMainWindow *window)
 {
-    const auto tr
-        = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
-    window->setWindowTitle(tr("MainWindow"));
-    label_intro->setText(tr("TextLabel"));
-    label_DNS_exp->setText(tr("TextLabel"));
-    next_Intro_Btn->setText(tr("PushButton"));
-    start_Test_Btn->setText(tr("StartTest"));
-    update_DNS_List->setText(tr("PushButton"));
-    label_ip->setText(tr("TextLabel"));
-    pre_Test_Btn->setText(tr("Pre"));
-    set_Result_Btn->setText(tr("Next"));
+    window->setWindowTitle(Texts::tr("MainWindow"));
+    label_intro->setText(Texts::tr("TextLabel"));
+    label_DNS_exp->setText(Texts::tr("TextLabel"));
+    next_Intro_Btn->setText(Texts::tr("PushButton"));
+    start_Test_Btn->setText(Texts::tr("StartTest"));
+    update_DNS_List->setText(Texts::tr("PushButton"));
+    label_ip->setText(Texts::tr("TextLabel"));
+    pre_Test_Btn->setText(Texts::tr("Pre"));
+    set_Result_Btn->setText(Texts::tr("Next"));
 }

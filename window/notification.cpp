@@ -16,6 +16,7 @@ constexpr int replyTimeoutMs = 2000;
 
 void MainWindow::sendNotification(const QString &summary, const QString &body)
 {
+    // Deliberate: the action's label in English, as the notification's texts.
     const QStringList actions { QStringLiteral("ShowWindow"), tr("Show Me") };
     const QList<QVariant> arguments { QStringLiteral("Veltrand"),
                                       QVariant::fromValue(uint(0)),
@@ -50,6 +51,8 @@ void MainWindow::sendNotification(const QString &summary, const QString &body)
     }
 }
 
+// Deliberate: by value, as declared.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void MainWindow::slotActionInvoked(uint id, QString action)
 {
     Q_UNUSED(id)

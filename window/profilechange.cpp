@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/failuremessage.h"
 #include "network/networkutils.h"
-#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
 
 #include <QComboBox>
 #include <QPointer>
 
+void MainWindow::finishChanges()
+{
+    NetworkUtils::finishReleased();
+}
+
 QString MainWindow::chosenDevice()
 {
     // An entry is "name:address".
-    const QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
+    QString device = ui->comboBox_hw->currentText().split(QLatin1Char(':')).constFirst();
     if (device.isEmpty())
         OkBox::warning(this, tr("错误"), tr("没有可用的网卡，未作任何更改。"));
     return device;
@@ -26,14 +31,23 @@ bool MainWindow::refusedWhileUnderWay()
     return true;
 }
 
+bool MainWindow::testReplaced(int confirmedTest)
+{
+    if (confirmedTest == testGeneration)
+        return false;
+    OkBox::warning(this, tr("请重新测试"),
+                   tr("服务器列表已更改，测试结果已失效：请重新测试，然后再设置。未作任何更改。"));
+    return true;
+}
+
 void MainWindow::changeProfile(const ProfileChange &change)
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
     changeUnderWay = true;
-    const auto found = [this, change](const QString &uuid, const StepFailure &listing) {
+    const auto found = [this, change](const QString &uuid, const StepEnd &listing) {
         const QPointer<MainWindow> self(this);
         // An apply writes the best server of the test it was confirmed for; an undo needs none.
-        if (change.purpose == ChildStep::Purpose::Apply && testReplaced(change.confirmedTest)) {
+        if (change.purpose == ProfileChange::Apply && testReplaced(change.confirmedTest)) {
             if (self)
                 changeUnderWay = false;
             return;
@@ -44,32 +58,32 @@ void MainWindow::changeProfile(const ProfileChange &change)
                 changeUnderWay = false;
             return;
         }
-        reconfigure(change, uuid);
+        writeProfile(change, uuid);
     };
-    lookUpProfile(change.device, change.purpose, found);
+    lookUpProfile(change.device, found);
 }
 
-void MainWindow::reconfigure(const ProfileChange &change, const QString &uuid)
+void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid)
 {
-    const bool apply = change.purpose == ChildStep::Purpose::Apply;
+    const bool apply = change.purpose == ProfileChange::Apply;
     const QString changed
         = tr("网卡 %1 的DNS服务器已改为 %2。").arg(change.device, change.server.toString());
     const QString success
         = apply ? tr("重启成功") + QLatin1Char('\n') + changed : tr("已恢复自动获取DNS");
     const auto succeeded = [this, change, success] {
         // The profile no longer holds the best server, so it may be applied again.
-        if (change.purpose == ChildStep::Purpose::Undo)
+        if (change.purpose == ProfileChange::Undo)
             dnsApplied = false;
         const QPointer<MainWindow> self(this);
         OkBox::information(this, tr("成功"), success);
         if (!self)
             return;
         // A reset since the confirmation began a new test, which nothing has applied yet.
-        if (change.purpose == ChildStep::Purpose::Apply && change.confirmedTest == testGeneration)
+        if (change.purpose == ProfileChange::Apply && change.confirmedTest == testGeneration)
             dnsApplied = true;
         changeUnderWay = false;
     };
-    const auto failed = [this, apply](const StepFailure &failure) {
+    const auto failed = [this, apply](const StepEnd &failure) {
         const QString reason = FailureMessage::forStep(failure).text();
         const QPointer<MainWindow> self(this);
         OkBox::warning(this, tr("错误"),

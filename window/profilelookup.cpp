@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "network/childstep.h"
-#include "window/connectionuuid.h"
+#include "core/connectionuuid.h"
+#include "network/childguard.h"
 
 #include <QDebug>
 #include <QProcess>
@@ -17,19 +17,18 @@ const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"; exit \"${PIPES
 
 int MainWindow::lookupTimeLimitMs = defaultLookupTimeLimitMs;
 
-void MainWindow::lookUpProfile(const QString &device, ChildStep::Purpose purpose,
-                               const ProfileHandler &done)
+void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done)
 {
     // With no name every line would match and an unrelated profile would be picked.
     if (device.isEmpty()) {
-        done(QString(), StepFailure());
+        done(QString(), StepEnd());
         return;
     }
 
     // A group of its own, so that a reset, the window's end or the time limit ends the whole
     // pipeline and not just the shell.
     auto *process = new ProcessGroupLeader(this);
-    auto *step = new ChildStep(process, QStringLiteral("nmcli con show"), purpose);
+    auto *step = new ChildGuard(process, QStringLiteral("nmcli con show"));
     profileLookup = process;
     // A lookup that a reset has let go of is no longer in processList: it goes once handled.
     const auto handled = [this, process] {
@@ -48,7 +47,7 @@ void MainWindow::lookUpProfile(const QString &device, ChildStep::Purpose purpose
     lastConnection = connect(
         process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
         [this, process, step, device, done, handled](int exitCode, QProcess::ExitStatus status) {
-            const StepFailure end = step->end(exitCode, status);
+            const StepEnd end = step->end(exitCode, status);
             const QString uuid
                 = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
             // Handled once the process's signal has returned: the handler may open a box,

@@ -22,6 +22,20 @@ void MainWindow::setItemResult(int index, const QString &text)
     listView->rowChanged(index);
 }
 
+void MainWindow::showReading(int index, const PingReading &reading)
+{
+    if (auto *item = qobject_cast<MultiListItem *>(listItems.value(index)))
+        item->reading = reading;
+    setItemResult(index, reading.summary);
+}
+
+void MainWindow::markBestItem()
+{
+    if (auto *item = qobject_cast<MultiListItem *>(listItems.value(bestIndex)))
+        item->best = true;
+    colorBestItem(true, Qt::red);
+}
+
 void MainWindow::colorBestItem(bool useColor, const QColor &color)
 {
     auto *item = qobject_cast<MultiListItem *>(listItems.value(bestIndex));

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
-#include "common/spokentext.h"
+#include "core/failuremessage.h"
+#include "core/pingsummary.h"
+#include "core/spokentext.h"
 #include "list/multilistview.h"
-#include "network/childstep.h"
+#include "network/childguard.h"
 #include "network/networkutils.h"
-#include "window/failuremessage.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
-#include "window/pingprocessguard.h"
-#include "window/pingsummary.h"
 #include "window/spokennotice.h"
 
 #include <QDebug>
@@ -18,12 +17,18 @@
 
 #include <utility>
 
-int MainWindow::pingTimeLimitMs = PingProcessGuard::defaultTimeLimitMs;
+namespace {
+// Of a ping's output only the end is kept, where the statistics line stands.
+constexpr int keptPingOutputBytes = 64 * 1024;
+} // namespace
+
+int MainWindow::pingTimeLimitMs = defaultPingTimeLimitMs;
 
 void MainWindow::resetTest()
 {
     avgDelays.clear();
     pingResults.clear();
+    pingReadings.clear();
 
     // A reset never cuts an apply or an undo short: a change under way goes on without this
     // instance's window state, and its outcome is still shown.
@@ -88,8 +93,10 @@ void MainWindow::runPing(QStringList command, int index)
 {
     auto *process = new QProcess(this);
     processList.insert(index, process);
-    // A ping that hangs or floods its output must not stop the run or fill memory.
-    new PingProcessGuard(process, pingTimeLimitMs);
+    // A ping that hangs or floods its output must not stop the run or fill memory; one ended for
+    // its time counts as one that got no reply.
+    auto *guard = new ChildGuard(process, QStringLiteral("ping"));
+    guard->keepOutputTail(keptPingOutputBytes);
 
     const QString program = command.takeFirst();
     command << dnsList.at(index);
@@ -111,14 +118,14 @@ void MainWindow::runPing(QStringList command, int index)
                     Qt::QueuedConnection);
             });
 
-    process->start(program, command, QIODevice::ReadWrite);
+    guard->start(program, command, pingTimeLimitMs);
     qDebug() << program << command;
 }
 
 void MainWindow::processFinished(int index)
 {
     parsePingOutput(index);
-    setItemResult(index, pingResults.at(index));
+    showReading(index, pingReadings.at(index));
     emit pingFinished();
 }
 
@@ -131,7 +138,7 @@ void MainWindow::runNextPing(QStringList command)
         return;
     }
     testProgressBar->setValue(started * pingCount);
-    runPing(command, started);
+    runPing(std::move(command), started);
 }
 
 void MainWindow::finishTest()
@@ -143,16 +150,18 @@ void MainWindow::finishTest()
     setItemResult(dnsCount - 1, pingResults.at(dnsCount - 1));
 
     avgDelays.clear();
-    for (const QString &summary : qAsConst(pingResults))
-        avgDelays << PingSummary::average(summary);
+    for (const PingReading &reading : qAsConst(pingReadings))
+        avgDelays << reading.averageMs;
     bestIndex = PingSummary::bestIndex(avgDelays, pingResults);
     bestDns = dnsList.at(bestIndex);
 
-    colorBestItem(true, Qt::red);
+    markBestItem();
     listView->scrollToRow(bestIndex);
     listView->setUpdatesEnabled(true);
     listView->repaint();
-    SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingResults.value(bestIndex)));
+    SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingReadings.value(bestIndex)));
+    // Deliberate: the notification speaks English, as it always has, where the window speaks
+    // Chinese.
     sendNotification(tr("Complete"), tr("The test has completed"));
     disconnectRecorded();
     testing = false;
@@ -170,6 +179,7 @@ void MainWindow::abortTest()
 
 void MainWindow::disconnectRecorded()
 {
+    // Deliberate: lastConnection walks the list along, and is left holding its last entry.
     for (const QMetaObject::Connection &connection : qAsConst(connectionList)) {
         lastConnection = connection;
         QObject::disconnect(connection);
@@ -178,7 +188,9 @@ void MainWindow::disconnectRecorded()
 
 void MainWindow::parsePingOutput(int index)
 {
-    auto *guard = processList.at(index)->findChild<PingProcessGuard *>(QString(),
-                                                                       Qt::FindDirectChildrenOnly);
-    pingResults.insert(index, PingSummary::fromOutput(guard->takeOutput()));
+    auto *guard
+        = processList.at(index)->findChild<ChildGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    const PingReading reading = PingReading::fromOutput(guard->takeOutput());
+    pingReadings.insert(index, reading);
+    pingResults.insert(index, reading.summary);
 }

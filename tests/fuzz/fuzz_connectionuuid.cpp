@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ConnectionUuid::fromListing on any bytes: the first line names the device, the rest is the
 // listing. A chosen UUID is canonical and stands in the UUID column of a line of that device.
+#include "core/connectionuuid.h"
 #include "require.h"
-#include "window/connectionuuid.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PingSummary::fromOutput on any bytes: the summary is the failure value or four numbers, each of
-// digits around one decimal point, joined by "/"; its average reads as a finite number.
+// digits around one decimal point, joined by "/"; its average reads as a finite number. The
+// reading of the same bytes holds that summary, its four times and its average, and counts that
+// are never negative.
+#include "core/pingreading.h"
+#include "core/pingsummary.h"
 #include "require.h"
-#include "window/pingsummary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,5 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(isNumber(field), "each field is digits around one point", summary);
     }
     require(std::isfinite(PingSummary::average(summary)), "finite average", summary);
+
+    const PingReading reading = PingReading::fromOutput(output);
+    require(reading.summary == summary, "the reading's summary", reading.summary);
+    require(reading.times.join(QLatin1Char('/')) == (reading.answered() ? summary : QString()),
+            "the reading's times", summary);
+    require(reading.averageMs == PingSummary::average(summary), "the reading's average", summary);
+    require(reading.sent >= 0 && reading.received >= 0, "counts", summary);
     return 0;
 }

@@ -3,8 +3,8 @@
 // the very form Qt prints it, none occurs twice, and the lines left out are counted, the first
 // kept without its line end and surrounding blanks. The list read again from its own entries is
 // the same list, with nothing left out.
+#include "core/serverlist.h"
 #include "require.h"
-#include "window/serverlist.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -10,6 +10,7 @@
 //   VELTRAND_INTERLEAVE_TRACE    print every step, process start and box as it happens
 #include "flowrunner.h"
 #include "flowsteps.h"
+#include "listserver.h"
 #include "notificationservice.h"
 #include "testmain.h"
 
@@ -60,9 +61,7 @@ void say(const QString &text)
 
 void TestInterleave::initTestCase()
 {
-    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
-        qunsetenv(name);
+    ListServer::serveThisProcess();
     QApplication::setQuitOnLastWindowClosed(false);
     service = std::make_unique<NotificationService>();
     QVERIFY(service->isRegistered());

@@ -61,11 +61,22 @@ QStringList ApplyBench::tools()
     return { "grep", "dirname", "cat", "sleep", "rm", "touch" };
 }
 
+namespace {
+// The steps of a change, by the number of their nmcli call.
+const char *const steps[] = { "lookup", "modification", "reactivation" };
+} // namespace
+
+void ApplyBench::addSteps()
+{
+    QTest::addColumn<int>("slowCall");
+    for (int call = 1; call <= 3; ++call)
+        QTest::addRow("during the %s", steps[call - 1]) << call;
+}
+
 void ApplyBench::addActionsDuringSteps(const QStringList &actions)
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("slowCall");
-    const char *const steps[] = { "lookup", "modification", "reactivation" };
     for (const QString &action : actions) {
         for (int call = 1; call <= 3; ++call)
             QTest::addRow("%s during the %s", qPrintable(action), steps[call - 1])

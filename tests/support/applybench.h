@@ -46,9 +46,11 @@ public:
     // own commands and the ones an injected name would run need.
     static QStringList tools();
 
-    // The columns "action" and "slowCall" (1 to 3, as for installSlowNmcli), with a row
-    // "ACTION during the lookup", "... the modification" and "... the reactivation" for each of
-    // `actions`.
+    // The column "slowCall" (1 to 3, as for installSlowNmcli), with the rows "during the lookup",
+    // "during the modification" and "during the reactivation".
+    static void addSteps();
+    // The columns "action" and "slowCall", with a row "ACTION during the lookup", "... the
+    // modification" and "... the reactivation" for each of `actions`.
     static void addActionsDuringSteps(const QStringList &actions);
 
     ApplyBench();

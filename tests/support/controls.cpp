@@ -15,7 +15,7 @@
 #include <QTest>
 
 namespace {
-template<typename T> T *named(const QWidget &window, const char *name)
+template<typename T> T *named(const QObject &window, const char *name)
 {
     T *found = window.findChild<T *>(QLatin1String(name));
     if (!found)
@@ -39,12 +39,8 @@ Controls::Controls(const Dtk::Widget::DMainWindow &window)
     , interfaces(named<QComboBox>(window, "comboBox_hw"))
     , previous(named<QPushButton>(window, "pre_Test_Btn"))
     , apply(named<QPushButton>(window, "set_Result_Btn"))
+    , undo(named<QAction>(*window.titlebar()->menu(), "actionUndoDns"))
 {
-    const QList<QAction *> entries = window.titlebar()->menu()->actions();
-    for (QAction *entry : entries) {
-        if (entry->text() == QStringLiteral("恢复自动获取DNS"))
-            undo = entry;
-    }
 }
 
 void Controls::showTestPage(Dtk::Widget::DMainWindow &window) const

@@ -33,7 +33,7 @@ struct Controls
     QComboBox *interfaces = nullptr;
     QPushButton *previous = nullptr;
     QPushButton *apply = nullptr;
-    QAction *undo = nullptr; // the ☰ menu's "恢复自动获取DNS"
+    QAction *undo = nullptr; // the ☰ menu's "恢复自动获取DNS", actionUndoDns
 
     // Shows the window with its test page, and waits until it is on screen.
     void showTestPage(Dtk::Widget::DMainWindow &window) const;

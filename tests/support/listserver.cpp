@@ -6,6 +6,13 @@
 
 #include <utility>
 
+void ListServer::serveThisProcess()
+{
+    qputenv("VELTRAND_LIST_HOST", "127.0.0.1");
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+        qunsetenv(name);
+}
+
 QByteArray ListServer::head(const QByteArray &status, qint64 length)
 {
     QByteArray text = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\n";

@@ -27,6 +27,10 @@ public:
         bool hang = false;
     };
 
+    // Points the program's list host at 127.0.0.1 and keeps proxies out of the way, so that every
+    // request of this process reaches the server there; a test's initTestCase calls it.
+    static void serveThisProcess();
+
     // A status line and headers; a negative length sends no Content-Length.
     static QByteArray head(const QByteArray &status, qint64 length);
     // "200 OK" with the whole body at once, after `pauseMs`.

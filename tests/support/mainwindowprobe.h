@@ -3,9 +3,9 @@
 #define MAINWINDOWPROBE_H
 
 #include "network/networkutils.h"
+#include "testruns.h"
 #include "window/listreplyguard.h"
 #include "window/mainwindow.h"
-#include "window/pingprocessguard.h"
 
 #include <QProgressBar>
 
@@ -30,30 +30,28 @@ public:
     NetworkUtils *networkUtils() const { return w.networkUtils; }
 
     // The state a test starts from.
-    // `list` in place of the servers, each row waiting for its test.
-    void setDnsList(const QStringList &list)
-    {
-        w.dnsList = list;
-        w.dnsCount = list.size();
-        w.processList.fill(nullptr, w.dnsCount);
-        w.testProgressBar->setMaximum(w.dnsCount * w.pingCount);
-        w.refreshList();
-    }
+    // `list` in place of the servers, taken as a downloaded list is: each row waits for its test.
+    void setDnsList(const QStringList &list) { w.takeServerList(list); }
     void setTesting(bool value) { w.testing = value; }
     // The state a finished run leaves: `summary` for the best server `dns`.
     void setFinishedRun(const QString &dns, const QString &summary)
     {
-        w.pingResults = { summary };
+        const PingReading reading = PingReading::fromOutput(pingOutput(summary));
+        w.pingReadings = { reading };
+        w.pingResults = { reading.summary };
         w.bestIndex = 0;
         w.bestDns = dns;
     }
-    // Row `row` shows `summary`, as when its ping has ended.
-    void showResult(int row, const QString &summary) { w.setItemResult(row, summary); }
-    // Row `row` is the best one, in the colour a finished run gives it.
+    // Row `row` shows what a ping with the reply times `summary` gives, as when its ping has ended.
+    void showResult(int row, const QString &summary)
+    {
+        w.showReading(row, PingReading::fromOutput(pingOutput(summary)));
+    }
+    // Row `row` is the best one, as a finished run marks it.
     void markBest(int row)
     {
         w.bestIndex = row;
-        w.colorBestItem(true, Qt::red);
+        w.markBestItem();
     }
     void resetTest() { w.resetTest(); }
 
@@ -67,7 +65,7 @@ public:
     {
         MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
         MainWindow::lookupTimeLimitMs = MainWindow::defaultLookupTimeLimitMs;
-        MainWindow::pingTimeLimitMs = PingProcessGuard::defaultTimeLimitMs;
+        MainWindow::pingTimeLimitMs = MainWindow::defaultPingTimeLimitMs;
         NetworkUtils::stepTimeLimitMs = NetworkUtils::defaultStepTimeLimitMs;
     }
 

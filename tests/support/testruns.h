@@ -2,6 +2,7 @@
 #ifndef TESTRUNS_H
 #define TESTRUNS_H
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,9 @@ QStringList builtInServers();
 QStringList pingArguments(const QString &address);
 // 127.0.0.1 to 127.0.0.COUNT: servers that the real ping may reach.
 QStringList loopbackServers(int count);
+// What ping prints for three echo requests whose reply times are `summary` (min/avg/max/mdev);
+// for the failure value, that none was answered.
+QByteArray pingOutput(const QString &summary);
 
 // Presses start and waits until the run has ended; false when it does not end in time.
 bool runToEnd(MainWindow &window, int timeoutMs = 30000);

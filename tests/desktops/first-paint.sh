@@ -1,11 +1,11 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The window's first drawing on a large screen, pixel for pixel: PROGRAM is started on the current
-# display (tests/with-session.sh gives it a 1920x1080 one of its own), the X server reports its
-# drawings (tests/tools/firstpaint.cpp), and both the drawing that first shows the window's
+# display (tests/sessions/with-session.sh gives it a 1920x1080 one of its own), the X server reports
+# its drawings (tests/tools/firstpaint.cpp), and both the drawing that first shows the window's
 # content and the window half a second later must equal REFERENCE. A start-up that got faster by
-# drawing something else, or later, fails here. The pictures taken are left in OUT-DIR.
-# Usage: first-paint.sh FIRSTPAINT PROGRAM REFERENCE OUT-DIR
+# drawing something else, or later, fails here. The pictures taken are left in OUT-DIR. Usage:
+# first-paint.sh FIRSTPAINT PROGRAM REFERENCE OUT-DIR
 set -euo pipefail
 firstpaint=$1 program=$2 reference=$3 out=$4
 

@@ -3,23 +3,10 @@
 
 #include "window/okbox.h"
 
-#include <DTitlebar>
-
-#include <QAction>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 
-void MainWindow::addRestoreEntry()
-{
-    // DTK appends its own entries (help, about, exit) when the menu is first opened.
-    QMenu *menu = titlebar()->menu();
-    QAction *entry = menu->addAction(tr("恢复自动获取DNS"));
-    menu->addSeparator();
-    connect(entry, &QAction::triggered, this, [this] { restoreAutoDns(); });
-}
-
-void MainWindow::restoreAutoDns()
+void MainWindow::undoDns()
 {
     // Reactivating the profile would cut the pings of a run short.
     if (testing) {
@@ -40,5 +27,5 @@ void MainWindow::restoreAutoDns()
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (!self || answer != QMessageBox::Yes || refusedWhileUnderWay())
         return;
-    changeProfile({ ChildStep::Purpose::Undo, device, QHostAddress(), 0 }); // no server, no test
+    changeProfile({ ProfileChange::Undo, device, QHostAddress(), 0 }); // no server, no test
 }

@@ -1,14 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Starts PROGRAM, as a user starts it, in the session tests/with-compositor.sh made for Sway, and
-# passes when Sway floats its window (a window of fixed size that is tiled is clipped or stretched)
-# inside the area that the bar leaves, matches it with the launcher entry, and the program still
-# runs a second later. A fake ping on PATH: the program sends nothing anywhere.
+# Starts PROGRAM, as a user starts it, in the session tests/sessions/with-compositor.sh made for
+# Sway, and passes when Sway floats its window (a window of fixed size that is tiled is clipped or
+# stretched) inside the area that the bar leaves, matches it with the launcher entry, and the
+# program still runs a second later. A fake ping on PATH: the program sends nothing anywhere.
 #   sway-places-window.sh PROGRAM
 set -euo pipefail
 program=$1
 fakes=$(mktemp -d)
-cp "$(dirname "$0")/fakes/ping" "$fakes/ping"
+cp "$(dirname "$0")/../fakes/ping" "$fakes/ping"
 echo '* 8.1/9.0/10.4/0.9' >"$fakes/ping.answers"
 log=$fakes/log
 PATH=$fakes:$PATH "$program" >"$log" 2>&1 &
@@ -63,7 +63,7 @@ IFS=, read -r ax ay aw ah <<<"$VELTRAND_TEST_WORKAREA"
 [ "$type" = floating_con ] || fail "the window is tiled ($type, $width x $height)"
 ((x >= ax && y >= ay && x + width <= ax + aw && y + height <= ay + ah)) ||
     fail "the window at $x,$y $width x $height is not inside the area $ax,$ay $aw x $ah"
-entry=$(dirname "$0")/../resource/desktop/net.veltrand.Veltrand.desktop
+entry=$(dirname "$0")/../../resource/desktop/net.veltrand.Veltrand.desktop
 if [ "$shell" = xwayland ]; then
     expected=$(sed -n 's/^StartupWMClass=//p' "$entry")
 else

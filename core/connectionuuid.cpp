@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/connectionuuid.h"
+#include "core/connectionuuid.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -22,7 +22,7 @@ QString fromListing(const QByteArray &listing, const QString &device)
         const QStringList columns = line.split(blanks, Qt::SkipEmptyParts);
         if (columns.size() < 4 || columns.constLast() != device)
             continue;
-        const QString uuid = columns.at(columns.size() - 3);
+        const QString &uuid = columns.at(columns.size() - 3);
         if (canonical.match(uuid).hasMatch())
             return uuid;
     }

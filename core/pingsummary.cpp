@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/pingsummary.h"
+#include "core/pingsummary.h"
 
 #include <QRegularExpression>
 #include <QStringList>

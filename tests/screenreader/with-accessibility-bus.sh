@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with an accessibility bus of its own, as a desktop session starts it: the bus
 # launcher inside the current session bus, its address published on the display's root window,
-# where Qt and the screen reader look for it. Run inside tests/with-session.sh.
+# where Qt and the screen reader look for it. Run inside tests/sessions/with-session.sh.
 #   with-accessibility-bus.sh COMMAND...
 set -euo pipefail
 

@@ -1,16 +1,18 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the real Orca screen reader on the program and lets tests/orca-keys.py drive the program by keys,
-# as a blind user does, and check what Orca says. Everything the two meet is the test's own: two
-# interfaces with addresses from the documentation ranges, a fake ping, a fake nmcli that answers
-# for those interfaces, and a list server on 127.0.0.1:8080. Run inside tests/in-netns.sh,
-# tests/with-session.sh, tests/with-openbox.sh (without a window manager the window never becomes
-# active, and Orca says nothing) and tests/with-accessibility-bus.sh.
+# Runs the real Orca screen reader on the program and lets tests/screenreader/orca-keys.py drive the
+# program by keys, as a blind user does, and check what Orca says. Everything the two meet is the
+# test's own: two interfaces with addresses from the documentation ranges, a fake ping, a fake nmcli
+# that answers for those interfaces, and a list server on 127.0.0.1:8080. Run inside
+# tests/sessions/in-netns.sh, tests/sessions/with-session.sh, tests/sessions/with-openbox.sh
+# (without a window manager the window never becomes active, and Orca says nothing) and
+# tests/screenreader/with-accessibility-bus.sh.
 #   orca.sh PROGRAM
 set -euo pipefail
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
+fakes=$(cd "$here/../fakes" && pwd)
 for tool in xdotool ip; do
     if ! command -v "$tool" >/dev/null; then
         echo "orca: $tool is missing (scripts/setup.sh installs it)" >&2
@@ -22,15 +24,8 @@ if ! /usr/bin/python3 -c 'import orca.orca_platform, pyatspi' 2>/dev/null; then
     exit 77
 fi
 
-scratch=$(mktemp -d)
-pids=()
-# shellcheck disable=SC2317 # called through the EXIT trap
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=tests/screenreader/scratch.sh
+. "$here/scratch.sh"
 
 # Two interfaces for the interface box, alone in this namespace.
 for interface in eth0:192.0.2.10 wlan0:198.51.100.20; do
@@ -49,8 +44,8 @@ done
 mkdir "$scratch/bin" "$scratch/www" "$scratch/orca"
 ln -s "$(command -v grep)" "$scratch/bin/grep"
 ln -s "$(command -v cat)" "$scratch/bin/cat"
-cp "$here/fakes/ping" "$here/fakes/nmcli" "$scratch/bin/"
-cp "$here/fakes/built-in.answers" "$scratch/bin/ping.answers"
+cp "$fakes/ping" "$fakes/nmcli" "$scratch/bin/"
+cp "$fakes/built-in.answers" "$scratch/bin/ping.answers"
 cat >"$scratch/bin/nmcli.listing" <<'LISTING'
 NAME   UUID                                  TYPE      DEVICE
 wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/serverlist.h"
+#include "core/serverlist.h"
 
 #include <QHostAddress>
 #include <QSet>

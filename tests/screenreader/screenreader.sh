@@ -1,27 +1,22 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Starts the program on this session's display with a fake ping and a list server on
-# 127.0.0.1:8080, and lets tests/screenreader.py read and drive it through AT-SPI. Run inside
-# tests/with-session.sh and tests/with-accessibility-bus.sh, in a network namespace of its own.
+# Starts the program on this session's display with a fake ping and a list server on 127.0.0.1:8080,
+# and lets tests/screenreader/screenreader.py read and drive it through AT-SPI. Run inside
+# tests/sessions/with-session.sh and tests/screenreader/with-accessibility-bus.sh, in a network
+# namespace of its own.
 #   screenreader.sh PROGRAM
 set -euo pipefail
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
+fakes=$(cd "$here/../fakes" && pwd)
 if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     echo "screenreader: python3-pyatspi is missing (scripts/setup.sh installs it)" >&2
     exit 77
 fi
 
-scratch=$(mktemp -d)
-pids=()
-# shellcheck disable=SC2317 # called through the EXIT trap
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=tests/screenreader/scratch.sh
+. "$here/scratch.sh"
 
 # Built-in servers answer from tests/fakes/built-in.answers, never from the network: 223.5.5.5 is
 # the fastest and 112.124.47.27 does not answer at all. Of the downloaded list, 127.0.0.27 is the
@@ -30,9 +25,9 @@ summaries="114.114.114.114=21.304/23.118/25.902/1.953,114.114.115.115=22.871/24.
 summaries+=",223.5.5.5=8.112/9.034/10.457/0.961,223.6.6.6=9.5/10.2/11.0/0.5"
 summaries+=",112.124.47.27=000/999/999/0"
 mkdir "$scratch/bin" "$scratch/www"
-cp "$here/fakes/ping" "$scratch/bin/ping"
+cp "$fakes/ping" "$scratch/bin/ping"
 {
-    cat "$here/fakes/built-in.answers"
+    cat "$fakes/built-in.answers"
     echo '127.0.0.27 0.1/0.2/0.3/0.1'
     echo '127.0.0.* 1.0/2.0/3.0/0.5'
 } >"$scratch/bin/ping.answers"

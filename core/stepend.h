@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef STEPFAILURE_H
-#define STEPFAILURE_H
+#ifndef STEPEND_H
+#define STEPEND_H
 
 #include <QMetaType>
 #include <QString>
 
-// How one step run by a child program went wrong, in the terms the program and QProcess give.
-struct StepFailure
+// How one step that a child program runs ended, in the terms the program and QProcess give:
+// well (exit code 0) or not.
+struct StepEnd
 {
     enum class Kind { FailedToStart, Crashed, TimedOut, ExitCode };
 
@@ -16,8 +17,12 @@ struct StepFailure
     QString errorString; // QProcess's own words, for a start failure or a crash
     QString standardError; // what the program wrote there, trimmed
     int timeLimitMs = 0;
+
+    bool succeeded() const { return kind == Kind::ExitCode && exitCode == 0; }
+    // The facts in one line, "nmcli con mod: exit code 1: Error: ...", for an administrator.
+    QString text() const;
 };
 
-Q_DECLARE_METATYPE(StepFailure)
+Q_DECLARE_METATYPE(StepEnd)
 
-#endif // STEPFAILURE_H
+#endif // STEPEND_H

@@ -2,7 +2,7 @@
 #ifndef FAILUREMESSAGE_H
 #define FAILUREMESSAGE_H
 
-#include "network/stepfailure.h"
+#include "core/stepend.h"
 
 #include <QMetaType>
 #include <QNetworkReply>
@@ -22,10 +22,10 @@ struct Message
 };
 
 // A step of nmcli (modification or reactivation) that did not end well.
-Message forStep(const StepFailure &failure);
+Message forStep(const StepEnd &failure);
 // Why the profile listing found nothing, when nmcli failed and said why; empty when it listed
 // the profiles or said nothing, so that only the choice of device is left in doubt.
-Message forLookup(const StepFailure &listing);
+Message forLookup(const StepEnd &listing);
 // A ping that could not be started; `errorString` is QProcess's.
 Message forPingStart(const QString &errorString);
 

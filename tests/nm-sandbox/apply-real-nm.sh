@@ -6,7 +6,7 @@
 set -euo pipefail
 test_binary=$(realpath -e -- "$1")
 here=$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")
-sandbox=$here/nm-sandbox/nm-sandbox.sh
+sandbox=$here/nm-sandbox.sh
 readonly ifname=vapply0
 
 status=0

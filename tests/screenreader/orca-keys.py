@@ -4,8 +4,8 @@
 each step: the window and the menu button, the result list row by row before and after a run, the
 end of the run, the interface box and its change, the apply's confirmation and success, the undo's
 confirmation and success, a failed list download and a run in which no server answers.
-Arguments: Orca's speech log (tests/orca-logged.py), the program's process id, the log of the fake
-nmcli and the folder the list server serves."""
+Arguments: Orca's speech log (tests/screenreader/orca-logged.py), the program's process id, the
+log of the fake nmcli and the folder the list server serves."""
 import os
 import re
 import subprocess

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/failuremessage.h"
+
+#include "core/texts.h"
+
+namespace FailureMessage {
+namespace {
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0);
+}
+
+// The reasons nmcli gives that a user can act on; empty for any other.
+QString knownReason(const QString &said)
+{
+    if (said.contains(QLatin1String("Insufficient privileges"), Qt::CaseInsensitive)
+        || said.contains(QLatin1String("Not authorized"), Qt::CaseInsensitive))
+        return Texts::tr(
+            "没有修改系统网络连接的权限：需要管理员授权，请以管理员身份运行本程序或请管理员设置。");
+    if (said.contains(QLatin1String("Could not create NMClient object"))
+        || said.contains(QLatin1String("NetworkManager is not running")))
+        return Texts::tr("NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。");
+    // What the shell says when the listing's nmcli is not installed.
+    if (said.contains(QLatin1String("nmcli: command not found"))
+        || said.contains(QLatin1String("nmcli: No such file or directory")))
+        return Texts::tr("找不到 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。");
+    return {};
+}
+
+QString timedOutSentence(const StepEnd &failure)
+{
+    return Texts::tr("%1 在 %2 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。")
+        .arg(failure.command, seconds(failure.timeLimitMs));
+}
+
+// A line of a list as a box can show it: at most 60 characters, and none that would move or
+// break the text around it (controls, direction marks, line separators).
+QString shownLine(const QString &line)
+{
+    constexpr int maxShown = 60;
+    int length = qMin(line.size(), maxShown);
+    if (length < line.size() && line.at(length - 1).isHighSurrogate())
+        --length;
+    QString shown;
+    for (const QChar c : line.left(length)) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            shown += QChar(QChar::ReplacementCharacter);
+            break;
+        default:
+            shown += c;
+        }
+    }
+    if (length < line.size())
+        shown += QChar(0x2026);
+    return Texts::tr("略去的第一行：“%1”").arg(shown);
+}
+} // namespace
+
+QString Message::text() const
+{
+    return detail.isEmpty() ? sentence : sentence + QLatin1Char('\n') + detail;
+}
+
+Message forStep(const StepEnd &failure)
+{
+    const QString detail = failure.text();
+    if (failure.kind == StepEnd::Kind::FailedToStart)
+        return { Texts::tr("无法运行 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。"),
+                 detail };
+    if (failure.kind == StepEnd::Kind::TimedOut)
+        return { timedOutSentence(failure), detail };
+    const QString known = knownReason(failure.standardError);
+    if (!known.isEmpty())
+        return { known, detail };
+    if (failure.kind == StepEnd::Kind::Crashed)
+        return { Texts::tr("nmcli 意外终止，网络连接可能没有改变，请再试一次。"), detail };
+    if (failure.command.endsWith(QLatin1String(" up")))
+        return { Texts::tr("无法激活该网络连接：请确认网线已插好或无线网络已连接，然后再试。"),
+                 detail };
+    return { Texts::tr("NetworkManager 没有接受对该网络连接的修改，连接保持不变。"), detail };
+}
+
+Message forLookup(const StepEnd &listing)
+{
+    if (listing.kind == StepEnd::Kind::TimedOut)
+        return { timedOutSentence(listing), listing.text() };
+    // nmcli listed the profiles, whatever it warned of besides: the device has none.
+    if (listing.succeeded() || listing.standardError.isEmpty())
+        return {};
+    const QString known = knownReason(listing.standardError);
+    return { known.isEmpty() ? Texts::tr("nmcli 无法列出网络连接。") : known,
+             listing.standardError };
+}
+
+Message forPingStart(const QString &errorString)
+{
+    return { Texts::tr("无法运行 ping：请安装 ping 程序（软件包 iputils-ping），然后再试。"),
+             errorString };
+}
+
+Message forDownload(QNetworkReply::NetworkError error, const QString &errorString, int httpStatus)
+{
+    if (httpStatus != 0 && httpStatus / 100 != 2)
+        return {
+            Texts::tr(
+                "列表服务器回答 HTTP 状态 %1：服务器上没有可用的列表，请联系列表服务器的管理员。")
+                .arg(httpStatus),
+            errorString
+        };
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return { Texts::tr("列表服务器拒绝了连接：列表服务可能没有运行，请稍后再试或联系管理员。"),
+                 errorString };
+    case QNetworkReply::HostNotFoundError:
+        return { Texts::tr("找不到列表服务器：请检查网络连接和列表服务器的名称。"), errorString };
+    case QNetworkReply::TimeoutError:
+        return { Texts::tr("列表服务器没有及时应答：请稍后再试。"), errorString };
+    default:
+        return { Texts::tr("无法下载服务器列表：请检查网络连接，然后再试。"), errorString };
+    }
+}
+
+Message forListTimedOut(int timeLimitMs)
+{
+    return { Texts::tr("列表服务器在 %1 秒内没有送完列表：请稍后再试。").arg(seconds(timeLimitMs)),
+             {} };
+}
+
+Message forListTooLarge()
+{
+    return { Texts::tr("列表大于 1 MiB，不是服务器列表：请联系列表服务器的管理员。"), {} };
+}
+Message forListEmpty()
+{
+    return { Texts::tr("列表中没有服务器地址：请联系列表服务器的管理员。"), {} };
+}
+
+Message forListNotAList(const QString &firstLine)
+{
+    return { Texts::tr("列表服务器的回答不是服务器列表：其中没有一行是 IPv4 或 "
+                       "IPv6 地址，请联系列表服务器的管理员。"),
+             shownLine(firstLine) };
+}
+
+Message forListLinesLeftOut(int loaded, int leftOut, const QString &firstLine)
+{
+    return { Texts::tr("已载入 %1 个服务器。列表中有 %2 行不是 IPv4 或 IPv6 "
+                       "地址，已略去：请联系列表服务器的管理员。")
+                 .arg(QString::number(loaded), QString::number(leftOut)),
+             shownLine(firstLine) };
+}
+} // namespace FailureMessage
