@@ -30,7 +30,8 @@ private slots:
     void refusesFailedDownload_data();
     void refusesFailedDownload();
     void pressDuringRunIsIgnored();
-    void runEndingBeforeDataCutsHandlers();
+    void downloadOutlivesRunEnd_data();
+    void downloadOutlivesRunEnd();
     void lastArrivalWins();
     void listArrivingDuringRunEndsIt();
     void refusedAnswerDuringRunLeavesIt_data();
@@ -326,8 +327,29 @@ void TestListDownload::pressDuringRunIsIgnored()
     QCOMPARE(rowAddresses(window), QStringList { "127.0.0.9" });
 }
 
-void TestListDownload::runEndingBeforeDataCutsHandlers()
+void TestListDownload::downloadOutlivesRunEnd_data()
 {
+    QTest::addColumn<QByteArray>("answer"); // empty: none, the download runs out of time
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("box"); // the start of its text; empty: none
+
+    QTest::newRow("a list") << okAnswer("127.0.0.2\n127.0.0.3\n")
+                            << QStringList { "127.0.0.2", "127.0.0.3" } << QString();
+    QTest::newRow("no answer") << QByteArray() << builtIn
+                               << "列表服务器在 2 秒内没有送完列表：请稍后再试。当前列表保持不变。";
+    QTest::newRow("an error status") << ListServer::head("503 Service Unavailable", 0) << builtIn
+                                     << "列表服务器回答 HTTP 状态 503：";
+}
+
+// A test run that ends while a list is on its way leaves the download alone: the list is taken
+// as any list is, or its failure is told.
+void TestListDownload::downloadOutlivesRunEnd()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, box);
+
+    MainWindowProbe::setListTimeLimit(2000);
     FakePrograms fakes;
     fakes.installPing({});
     ListServer server;
@@ -341,17 +363,27 @@ void TestListDownload::runEndingBeforeDataCutsHandlers()
     QTRY_COMPARE(server.requests().size(), 1);
     QVERIFY(runToEnd(window, 10000));
     QCOMPARE(fakes.calls(QStringLiteral("ping")).size(), 5);
-
-    QCOMPARE(managers(window).size(), 1);
-    QSignalSpy arrived(managers(window).first(), &QNetworkAccessManager::finished);
-    server.answerHanging(okAnswer("127.0.0.2\n"));
-    QVERIFY(arrived.wait());
-    QTest::qWait(50);
     QCOMPARE(rowAddresses(window), builtIn);
-    QVERIFY(listLines(debug).isEmpty());
-    QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 0);
-    QVERIFY(boxes.seen().isEmpty());
-    QCOMPARE(replies(window).size(), 1); // released with its manager, when the window goes
+
+    if (!answer.isEmpty())
+        server.answerHanging(answer);
+    if (box.isEmpty()) {
+        QTRY_COMPARE(rowAddresses(window), entries);
+        QCOMPARE(rowLines(window), untestedLines(entries));
+        QCOMPARE(controls.progress->value(), 0);
+        QCOMPARE(controls.progress->maximum(), entries.size() * 3);
+    } else {
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().first().title, QStringLiteral("错误"));
+        QVERIFY2(boxes.seen().first().text.startsWith(box), qPrintable(boxes.seen().first().text));
+        // The run's results stay as they were.
+        QCOMPARE(rowAddresses(window), entries);
+        QCOMPARE(bestRows(window).size(), 1);
+    }
+    QTRY_COMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
+    QTRY_VERIFY(replies(window).isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(boxes.seen().size(), box.isEmpty() ? 0 : 1);
 }
 
 void TestListDownload::lastArrivalWins()

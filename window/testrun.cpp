@@ -154,26 +154,24 @@ void MainWindow::finishTest()
     listView->repaint();
     SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingResults.value(bestIndex)));
     sendNotification(tr("Complete"), tr("The test has completed"));
-    disconnectRecorded();
+    disconnectRun();
     testing = false;
 }
 
 void MainWindow::abortTest()
 {
-    // Only the run's own: a list download still pending is not the run's to end.
-    for (const QMetaObject::Connection &connection : qAsConst(runConnections))
-        QObject::disconnect(connection);
-    runConnections.clear();
+    disconnectRun();
     testProgressBar->setValue(0);
     testing = false;
 }
 
-void MainWindow::disconnectRecorded()
+void MainWindow::disconnectRun()
 {
-    for (const QMetaObject::Connection &connection : qAsConst(connectionList)) {
-        lastConnection = connection;
+    // Only the run's own: a list download still pending is not the run's to end, and no apply
+    // or undo can be under way during a run.
+    for (const QMetaObject::Connection &connection : qAsConst(runConnections))
         QObject::disconnect(connection);
-    }
+    runConnections.clear();
 }
 
 void MainWindow::parsePingOutput(int index)
