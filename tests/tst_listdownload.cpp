@@ -129,6 +129,10 @@ void TestListDownload::replacesList_data()
         << QByteArrayList { "223.5.5.5\n22", "3.6.6.6\n114.1", "14.114.114\n" }
         << QStringList { "223.5.5.5", "223.6.6.6", "114.114.114.114" }
         << R"(("223.5.5.5", "223.6.6.6", "114.114.114.114"))" << QString();
+    QTest::newRow("comments")
+        << QByteArrayList { "# 公司DNS列表 2026-01\n; backup\n119.29.29.29 # DNSPod\n223.5.5.5\n" }
+        << QStringList { "119.29.29.29", "223.5.5.5" } << R"(("119.29.29.29", "223.5.5.5"))"
+        << QString();
     QTest::newRow("lines that are no address")
         << QByteArrayList { "223.5.5.5\ndns.example\n1.1.1.1;rm -rf /\n223.6.6.6\n127.1\n" }
         << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))"
