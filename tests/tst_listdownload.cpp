@@ -233,6 +233,17 @@ void TestListDownload::refusesFailedDownload_data()
     QTest::newRow("blanks and Windows line ends only")
         << true << QByteArrayList { okAnswer(" \r\n\t\r\n\r\n") } << 0 << false
         << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
+    // A captive portal sends every request to its login page; the window does not follow.
+    QTest::newRow("redirect")
+        << true
+        << QByteArrayList { "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:8080/login\r\n"
+                            "Content-Length: 0\r\n\r\n" }
+        << 0 << false
+        << "列表服务器没有送来列表，而是把请求转到了别处（HTTP 状态 "
+           "302）：所用的网络可能要求先登录，请先在浏览器中打开一个网页并登录，然后再试。当前列表保"
+           "持不"
+           "变。"
+        << -1;
     // What a captive portal answers for any address.
     const QByteArray page = "<!DOCTYPE html>\n<html>\n<head><title>Wi-Fi</title></head>\n"
                             "<body><a href=\"/login\">Log in</a></body>\n</html>\n";
@@ -285,9 +296,13 @@ void TestListDownload::refusesFailedDownload()
     QCOMPARE(box.parent.data(), &window);
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.title, QStringLiteral("错误"));
-    // The sentence, that nothing changed, and Qt's own words where it has some.
-    QVERIFY2(box.text.startsWith(reason), qPrintable(box.text));
-    QVERIFY2(reason.endsWith('\n') ? box.text.size() > reason.size() : box.text == reason,
+    // The sentence, that nothing changed, Qt's own words where it has some, and last the address
+    // tried, which an administrator needs.
+    const QString tried = QStringLiteral("\n列表地址：http://127.0.0.1:8080/DNSList");
+    QVERIFY2(box.text.endsWith(tried), qPrintable(box.text));
+    const QString text = box.text.chopped(tried.size());
+    QVERIFY2(text.startsWith(reason), qPrintable(box.text));
+    QVERIFY2(reason.endsWith('\n') ? text.size() > reason.size() : text == reason,
              qPrintable(box.text));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // A line of the answer never turns the box into rich text.
@@ -300,6 +315,9 @@ void TestListDownload::refusesFailedDownload()
     QVERIFY(listLines(debug).isEmpty());
     QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
     QTRY_VERIFY(replies(window).isEmpty());
+    // The list is asked for where it is, and nowhere else.
+    for (const QByteArray &head : server.requests())
+        QVERIFY2(head.startsWith("GET /DNSList HTTP/1.1\r\n"), head.constData());
 
     if (hang)
         QVERIFY2(elapsed >= 1800 && elapsed < 6000, qPrintable(QString::number(elapsed)));
