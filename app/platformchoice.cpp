@@ -28,7 +28,6 @@ namespace {
 // on a platform it does not have, and before it could say anything of its own.
 QString whyNot(const QByteArray &name, const PlatformChoice::Session &session)
 {
-    // Qt reads the names without regard to case.
     if (!session.plugins.contains(name))
         return QCoreApplication::translate("MainWindow",
                                            "Qt has no platform plugin of that name here.");
@@ -129,7 +128,7 @@ Choice choose(const Session &session)
     QStringList leftOut;
     const QList<QByteArray> entries = session.requested.split(';');
     for (const QByteArray &entry : entries) {
-        // An entry may carry arguments: "xcb:foo=bar".
+        // An entry may carry arguments: "xcb:foo=bar". Qt reads the names without regard to case.
         const int colon = entry.indexOf(':');
         const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed().toLower();
         if (name.isEmpty())
