@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QList>
+#include <QPluginLoader>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -22,18 +25,19 @@
 DWIDGET_USE_NAMESPACE
 
 namespace {
-bool canWork(const QByteArray &entry, const PlatformChoice::Session &session)
+// Why an entry of QT_QPA_PLATFORM cannot work here; empty when it can. Qt would end the program
+// on a platform it does not have, and before it could say anything of its own.
+QString whyNot(const QByteArray &name, const PlatformChoice::Session &session)
 {
-    // An entry may carry arguments: "xcb:foo=bar".
-    const int colon = entry.indexOf(':');
-    const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed();
-    if (name == "xcb")
-        return session.x;
-    if (name == "dxcb")
-        return session.x && session.dxcb;
-    if (name.startsWith("wayland"))
-        return session.wayland;
-    return !name.isEmpty(); // offscreen, vnc, eglfs, …: nothing to ask beforehand
+    if (!session.plugins.contains(name))
+        return QCoreApplication::translate("MainWindow",
+                                           "Qt has no platform plugin of that name here.");
+    const bool answers = name == "xcb" || name == "dxcb" ? session.x
+        : name.startsWith("wayland")                     ? session.wayland
+                                                         : true; // offscreen, vnc, eglfs, …
+    if (!answers)
+        return QCoreApplication::translate("MainWindow", "its display does not answer.");
+    return {};
 }
 
 bool xDisplayAnswers()
@@ -70,7 +74,7 @@ bool waylandDisplayAnswers()
 }
 
 // Where Qt looks for its platform plugins, in its own order.
-bool dxcbInstalled()
+QStringList pluginFolders()
 {
     QStringList folders;
     const QString platformPath = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
@@ -81,11 +85,40 @@ bool dxcbInstalled()
     for (const QString &path : pluginPaths)
         folders << path + QStringLiteral("/platforms");
     folders << QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
-    for (const QString &folder : qAsConst(folders)) {
+    return folders;
+}
+
+bool dxcbInstalled(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
         if (QFileInfo::exists(folder + QStringLiteral("/libdxcb.so")))
             return true;
     }
     return false;
+}
+
+// The names each platform plugin gives itself in its metadata, which Qt reads without loading it.
+QList<QByteArray> installedPlugins(const QStringList &folders)
+{
+    QList<QByteArray> names;
+    for (const QString &folder : folders) {
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+        for (const QFileInfo &file : files) {
+            const QJsonObject metaData = QPluginLoader(file.filePath()).metaData();
+            if (!metaData.value(QLatin1String("IID"))
+                     .toString()
+                     .startsWith(QLatin1String(
+                         "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface")))
+                continue;
+            const QJsonArray keys = metaData.value(QLatin1String("MetaData"))
+                                        .toObject()
+                                        .value(QLatin1String("Keys"))
+                                        .toArray();
+            for (const QJsonValue &key : keys)
+                names << key.toString().toLower().toUtf8();
+        }
+    }
+    return names;
 }
 } // namespace
 
@@ -93,19 +126,30 @@ namespace PlatformChoice {
 Choice choose(const Session &session)
 {
     QList<QByteArray> workable;
+    QStringList leftOut;
     const QList<QByteArray> entries = session.requested.split(';');
     for (const QByteArray &entry : entries) {
-        if (canWork(entry, session))
+        // An entry may carry arguments: "xcb:foo=bar". Qt reads the names without regard to case.
+        const int colon = entry.indexOf(':');
+        const QByteArray name = (colon < 0 ? entry : entry.left(colon)).trimmed().toLower();
+        if (name.isEmpty())
+            continue;
+        const QString why = whyNot(name, session);
+        if (why.isEmpty())
             workable << entry;
+        else
+            leftOut << QCoreApplication::translate(
+                           "MainWindow", "Veltrand leaves \"%1\" out of QT_QPA_PLATFORM: %2")
+                           .arg(QString::fromLocal8Bit(entry), why);
     }
     if (!workable.isEmpty())
-        return { Action::Use, workable.join(';') };
+        return { Action::Use, workable.join(';'), leftOut };
     if (session.x)
-        return session.dxcb ? Choice { Action::LoadDxcb, QByteArrayLiteral("dxcb") }
-                            : Choice { Action::Use, QByteArrayLiteral("xcb") };
+        return session.dxcb ? Choice { Action::LoadDxcb, QByteArrayLiteral("dxcb"), leftOut }
+                            : Choice { Action::Use, QByteArrayLiteral("xcb"), leftOut };
     if (session.wayland)
-        return { Action::Use, QByteArrayLiteral("wayland") };
-    return { Action::Fail, {} };
+        return { Action::Use, QByteArrayLiteral("wayland"), leftOut };
+    return { Action::Fail, {}, leftOut };
 }
 
 Session probeSession()
@@ -114,13 +158,18 @@ Session probeSession()
     session.requested = qgetenv("QT_QPA_PLATFORM");
     session.x = xDisplayAnswers();
     session.wayland = waylandDisplayAnswers();
-    session.dxcb = dxcbInstalled();
+    const QStringList folders = pluginFolders();
+    session.dxcb = dxcbInstalled(folders);
+    if (!session.requested.isEmpty())
+        session.plugins = installedPlugins(folders);
     return session;
 }
 
 bool prepare()
 {
     const Choice choice = choose(probeSession());
+    for (const QString &line : choice.leftOut)
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     switch (choice.action) {
     case Action::LoadDxcb: {
         QT_WARNING_PUSH

@@ -3,6 +3,8 @@
 #define PLATFORMCHOICE_H
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 
 // Which of Qt's platforms the program runs on, chosen before the application object exists. DTK
 // draws its own frame only on X, so an X display is preferred; DTK's X plugin must never be loaded
@@ -15,6 +17,9 @@ struct Session
     bool x = false; // an X display answers
     bool wayland = false; // a Wayland display answers
     bool dxcb = false; // DTK's X platform plugin is installed
+    // The names of Qt's platform plugins installed here, read only where the user asked for
+    // platforms: reading them takes a millisecond.
+    QList<QByteArray> plugins;
 };
 
 enum class Action {
@@ -27,10 +32,11 @@ struct Choice
 {
     Action action;
     QByteArray platform;
+    QStringList leftOut; // a line for standard error for each entry of the request left out
 };
 
-// The user's request, as far as it can work here (a list keeps the entries that can); otherwise X
-// before Wayland.
+// The user's request, as far as it can work here: a list keeps the entries whose plugin is
+// installed and whose display answers. Otherwise X before Wayland.
 Choice choose(const Session &session);
 
 // Reads the environment and asks the displays it names whether they answer.

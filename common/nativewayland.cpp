@@ -34,6 +34,9 @@ constexpr int guessedPanelsHeight = 80;
 constexpr int decorationRoom = 2 * 80;
 // A compositor answers at once; one that does not within this time is not waited for.
 constexpr int probeTimeoutMs = 500;
+// The compositor alone places the window, by rules of its own, and may put it a little off the
+// corner of the area it told: a window that filled the area to its last row would lose that row.
+constexpr int placementSlack = 8;
 
 // A window that asks to be maximized and learns the size the compositor gives it. It never draws,
 // so it is never mapped: nothing shows on the screen.
@@ -220,7 +223,9 @@ QRect availableGeometry(QScreen *screen)
         AreaProbe probe(screen);
         known = areas.insert(screen->name(), probe.measure());
     }
-    const QSize area = known->isValid() ? *known : guessedArea(output.size());
-    return QRect(output.topLeft(), area.boundedTo(output.size()));
+    const QSize area = known->isValid()
+        ? known->boundedTo(output.size()) - QSize(placementSlack, placementSlack)
+        : guessedArea(output.size());
+    return QRect(output.topLeft(), area);
 }
 } // namespace NativeWayland

@@ -104,12 +104,22 @@ Message forPingStart(const QString &errorString)
 
 Message forDownload(QNetworkReply::NetworkError error, const QString &errorString, int httpStatus)
 {
+    // Where Qt sees no error it has only "Unknown error" to say.
+    const QString detail = error == QNetworkReply::NoError ? QString() : errorString;
+    // A captive portal sends every request to its login page.
+    if (httpStatus / 100 == 3)
+        return { QCoreApplication::translate(
+                     "MainWindow",
+                     "列表服务器没有送来列表，而是把请求转到了别处（HTTP 状态 %1）：所用的网络可能"
+                     "要求先登录，请先在浏览器中打开一个网页并登录，然后再试。")
+                     .arg(httpStatus),
+                 detail };
     if (httpStatus != 0 && httpStatus / 100 != 2)
         return {
             Texts::tr(
                 "列表服务器回答 HTTP 状态 %1：服务器上没有可用的列表，请联系列表服务器的管理员。")
                 .arg(httpStatus),
-            errorString
+            detail
         };
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:

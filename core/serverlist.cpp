@@ -26,6 +26,12 @@ QString trimmed(const QString &line)
     return line.mid(start, end - start);
 }
 
+// As in hosts and resolv.conf files: a line that starts with # or ; says something to a reader.
+bool isComment(const QString &written)
+{
+    return written.startsWith(QLatin1Char('#')) || written.startsWith(QLatin1Char(';'));
+}
+
 // Qt and ping also read "127.1", "1" and "0x7f.0.0.1", and "010" as octal: a list that means
 // one server must name it the one way everybody reads alike.
 bool isDottedQuad(const QString &text)
@@ -85,9 +91,10 @@ Contents fromBody(const QByteArray &body)
     QSet<QString> seen;
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts)) {
         const QString written = trimmed(line);
-        if (written.isEmpty())
+        if (written.isEmpty() || isComment(written))
             continue;
-        const QString address = addressOf(written);
+        // A # after an address starts a comment as well.
+        const QString address = addressOf(written.left(written.indexOf(QLatin1Char('#'))));
         if (address.isEmpty()) {
             if (contents.leftOut++ == 0)
                 contents.firstLeftOut = written;

@@ -23,8 +23,10 @@ struct Contents
 // part, a scope id ("%eth0") or a trailing comment.
 QString addressOf(const QString &line);
 
-// A list server's answer: UTF-8 text up to the first NUL, one address a line. Empty lines are
-// dropped, lines without an address are counted and left out, and repeated addresses are dropped.
+// A list server's answer: UTF-8 text up to the first NUL, one address a line. Empty lines and
+// comments (a line that starts with # or ;, and a # after an address with what follows it) are
+// dropped, other lines without an address are counted and left out, and repeated addresses are
+// dropped.
 Contents fromBody(const QByteArray &body);
 } // namespace ServerList
 

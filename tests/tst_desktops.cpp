@@ -250,6 +250,10 @@ void TestDesktops::windowInsideWorkArea()
     // Not stretched into a tile: a shadow or the compositor's own title bar at most.
     QVERIFY2(shown.width() <= whole.width() + 60 && shown.height() <= whole.height() + 60,
              qPrintable(seen));
+    // On Wayland the compositor alone places the window, by rules of its own: one that fills the
+    // work area to its last row loses that row where it is put a pixel lower.
+    if (NativeWayland::active())
+        QVERIFY2(whole.width() < area.width() && whole.height() < area.height(), qPrintable(seen));
     QCOMPARE(window->size(), window->sizeHint());
     QCOMPARE(window->minimumSize(), window->maximumSize());
 }

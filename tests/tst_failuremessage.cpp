@@ -123,6 +123,14 @@ void TestFailureMessage::messages_data()
         << FailureMessage::forDownload(QNetworkReply::ContentNotFoundError, "Not Found", 404)
         << "列表服务器回答 HTTP 状态 404：服务器上没有可用的列表，请联系列表服务器的管理员。\n"
            "Not Found";
+    // A captive portal's answer; Qt sees no error in it and has only "Unknown error" to say.
+    QTest::newRow("list redirected")
+        << FailureMessage::forDownload(QNetworkReply::NoError, "Unknown error", 302)
+        << "列表服务器没有送来列表，而是把请求转到了别处（HTTP 状态 "
+           "302）：所用的网络可能要求先登录，请先在浏览器中打开一个网页并登录，然后再试。";
+    QTest::newRow("list status without an error of Qt's")
+        << FailureMessage::forDownload(QNetworkReply::NoError, "Unknown error", 101)
+        << "列表服务器回答 HTTP 状态 101：服务器上没有可用的列表，请联系列表服务器的管理员。";
     QTest::newRow("list other error")
         << FailureMessage::forDownload(QNetworkReply::RemoteHostClosedError, "Connection closed",
                                        200)

@@ -286,7 +286,10 @@ void TestFaults::garbageList()
     // break its text.
     const QString text = boxes.seen().first().text;
     const QStringList lines = text.split('\n');
-    QCOMPARE(lines.size(), 2);
+    // A refused answer names the address it came from on a line of its own.
+    QCOMPARE(lines.size(), entries.isEmpty() ? 3 : 2);
+    if (entries.isEmpty())
+        QCOMPARE(lines.at(2), QStringLiteral("列表地址：http://127.0.0.1:8080/DNSList"));
     QVERIFY2(QRegularExpression(sentence).match(lines.at(0)).hasMatch(), qPrintable(text));
     const QRegularExpressionMatch shown
         = QRegularExpression("^略去的第一行：“(.+)”$").match(lines.at(1));

@@ -31,7 +31,8 @@ private slots:
     void refusesFailedDownload_data();
     void refusesFailedDownload();
     void pressDuringRunIsIgnored();
-    void runEndingBeforeDataCutsHandlers();
+    void downloadOutlivesRunEnd_data();
+    void downloadOutlivesRunEnd();
     void lastArrivalWins();
     void listArrivingDuringRunEndsIt();
     void refusedAnswerDuringRunLeavesIt_data();
@@ -126,6 +127,10 @@ void TestListDownload::replacesList_data()
         << QByteArrayList { "223.5.5.5\n22", "3.6.6.6\n114.1", "14.114.114\n" }
         << QStringList { "223.5.5.5", "223.6.6.6", "114.114.114.114" }
         << R"(("223.5.5.5", "223.6.6.6", "114.114.114.114"))" << QString();
+    QTest::newRow("comments")
+        << QByteArrayList { "# 公司DNS列表 2026-01\n; backup\n119.29.29.29 # DNSPod\n223.5.5.5\n" }
+        << QStringList { "119.29.29.29", "223.5.5.5" } << R"(("119.29.29.29", "223.5.5.5"))"
+        << QString();
     QTest::newRow("lines that are no address")
         << QByteArrayList { "223.5.5.5\ndns.example\n1.1.1.1;rm -rf /\n223.6.6.6\n127.1\n" }
         << QStringList { "223.5.5.5", "223.6.6.6" } << R"(("223.5.5.5", "223.6.6.6"))"
@@ -226,6 +231,17 @@ void TestListDownload::refusesFailedDownload_data()
     QTest::newRow("blanks and Windows line ends only")
         << true << QByteArrayList { okAnswer(" \r\n\t\r\n\r\n") } << 0 << false
         << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
+    // A captive portal sends every request to its login page; the window does not follow.
+    QTest::newRow("redirect")
+        << true
+        << QByteArrayList { "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:8080/login\r\n"
+                            "Content-Length: 0\r\n\r\n" }
+        << 0 << false
+        << "列表服务器没有送来列表，而是把请求转到了别处（HTTP 状态 "
+           "302）：所用的网络可能要求先登录，请先在浏览器中打开一个网页并登录，然后再试。当前列表保"
+           "持不"
+           "变。"
+        << -1;
     // What a captive portal answers for any address.
     const QByteArray page = "<!DOCTYPE html>\n<html>\n<head><title>Wi-Fi</title></head>\n"
                             "<body><a href=\"/login\">Log in</a></body>\n</html>\n";
@@ -278,9 +294,13 @@ void TestListDownload::refusesFailedDownload()
     QCOMPARE(box.parent.data(), &window);
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.title, QStringLiteral("错误"));
-    // The sentence, that nothing changed, and Qt's own words where it has some.
-    QVERIFY2(box.text.startsWith(reason), qPrintable(box.text));
-    QVERIFY2(reason.endsWith('\n') ? box.text.size() > reason.size() : box.text == reason,
+    // The sentence, that nothing changed, Qt's own words where it has some, and last the address
+    // tried, which an administrator needs.
+    const QString tried = QStringLiteral("\n列表地址：http://127.0.0.1:8080/DNSList");
+    QVERIFY2(box.text.endsWith(tried), qPrintable(box.text));
+    const QString text = box.text.chopped(tried.size());
+    QVERIFY2(text.startsWith(reason), qPrintable(box.text));
+    QVERIFY2(reason.endsWith('\n') ? text.size() > reason.size() : text == reason,
              qPrintable(box.text));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // A line of the answer never turns the box into rich text.
@@ -293,6 +313,9 @@ void TestListDownload::refusesFailedDownload()
     QVERIFY(listLines(debug).isEmpty());
     QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
     QTRY_VERIFY(replies(window).isEmpty());
+    // The list is asked for where it is, and nowhere else.
+    for (const QByteArray &head : server.requests())
+        QVERIFY2(head.startsWith("GET /DNSList HTTP/1.1\r\n"), head.constData());
 
     if (hang)
         QVERIFY2(elapsed >= 1800 && elapsed < 6000, qPrintable(QString::number(elapsed)));
@@ -320,8 +343,29 @@ void TestListDownload::pressDuringRunIsIgnored()
     QCOMPARE(rowAddresses(bench.window), QStringList { "127.0.0.9" });
 }
 
-void TestListDownload::runEndingBeforeDataCutsHandlers()
+void TestListDownload::downloadOutlivesRunEnd_data()
 {
+    QTest::addColumn<QByteArray>("answer"); // empty: none, the download runs out of time
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("box"); // the start of its text; empty: none
+
+    QTest::newRow("a list") << okAnswer("127.0.0.2\n127.0.0.3\n")
+                            << QStringList { "127.0.0.2", "127.0.0.3" } << QString();
+    QTest::newRow("no answer") << QByteArray() << builtIn
+                               << "列表服务器在 2 秒内没有送完列表：请稍后再试。当前列表保持不变。";
+    QTest::newRow("an error status") << ListServer::head("503 Service Unavailable", 0) << builtIn
+                                     << "列表服务器回答 HTTP 状态 503：";
+}
+
+// A test run that ends while a list is on its way leaves the download alone: the list is taken
+// as any list is, or its failure is told.
+void TestListDownload::downloadOutlivesRunEnd()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, box);
+
+    MainWindowProbe::setListTimeLimit(2000);
     FakePrograms fakes;
     fakes.installPing({});
     ListServer server;
@@ -335,17 +379,27 @@ void TestListDownload::runEndingBeforeDataCutsHandlers()
     QTRY_COMPARE(server.requests().size(), 1);
     QVERIFY(runToEnd(window, 10000));
     QCOMPARE(fakes.calls(QStringLiteral("ping")).size(), 5);
-
-    QCOMPARE(managers(window).size(), 1);
-    QSignalSpy arrived(managers(window).first(), &QNetworkAccessManager::finished);
-    server.answerHanging(okAnswer("127.0.0.2\n"));
-    QVERIFY(arrived.wait());
-    QTest::qWait(50);
     QCOMPARE(rowAddresses(window), builtIn);
-    QVERIFY(listLines(debug).isEmpty());
-    QCOMPARE(debug.lines().count(QStringLiteral("replyFinished")), 0);
-    QVERIFY(boxes.seen().isEmpty());
-    QCOMPARE(replies(window).size(), 1); // released with its manager, when the window goes
+
+    if (!answer.isEmpty())
+        server.answerHanging(answer);
+    if (box.isEmpty()) {
+        QTRY_COMPARE(rowAddresses(window), entries);
+        QCOMPARE(rowLines(window), untestedLines(entries));
+        QCOMPARE(controls.progress->value(), 0);
+        QCOMPARE(controls.progress->maximum(), entries.size() * 3);
+    } else {
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().first().title, QStringLiteral("错误"));
+        QVERIFY2(boxes.seen().first().text.startsWith(box), qPrintable(boxes.seen().first().text));
+        // The run's results stay as they were.
+        QCOMPARE(rowAddresses(window), entries);
+        QCOMPARE(bestRows(window).size(), 1);
+    }
+    QTRY_COMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
+    QTRY_VERIFY(replies(window).isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(boxes.seen().size(), box.isEmpty() ? 0 : 1);
 }
 
 void TestListDownload::lastArrivalWins()

@@ -33,6 +33,7 @@ private slots:
     void action();
     void withoutNotifications_data();
     void withoutNotifications();
+    void actionOnceServiceStarts();
 
 private:
     std::unique_ptr<NotificationService> service;
@@ -255,7 +256,7 @@ void TestNotification::action()
         QVERIFY(!window.isActiveWindow());
         return;
     }
-    QCOMPARE(raises.count(), runs); // one subscription per notification sent
+    QCOMPARE(raises.count(), 1); // the window's one subscription, however many notifications
     QCOMPARE(window.windowState(), Qt::WindowNoState);
     QVERIFY(window.isVisible());
     QTRY_VERIFY(window.isActiveWindow());
@@ -310,6 +311,45 @@ void TestNotification::withoutNotifications()
         QVERIFY2(lines.first().size() > errorLine.size() + 1, "the error message is missing");
     else
         QCOMPARE(lines.last(), disconnectedLine);
+}
+
+// A notification service that starts after the first notification, as one started by hand or late
+// in a session: the process's one interface was made while there was none.
+void TestNotification::actionOnceServiceStarts()
+{
+    if (!inChild()) {
+        FakePrograms fake;
+        fake.installPing(pingReply);
+        const QString config = qEnvironmentVariable("VELTRAND_TEST_BUS_CONFIG");
+        QVERIFY2(!config.isEmpty(), "run through tests/with-session.sh");
+        runChild(QStringLiteral("actionOnceServiceStarts"),
+                 { QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config,
+                   QStringLiteral("--") },
+                 QProcessEnvironment());
+        return;
+    }
+    // The built-in servers are public: never without the fake ping of the parent.
+    QVERIFY2(FakePrograms::firstOnPath(QStringLiteral("ping")), "no fake ping first on PATH");
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DebugCapture debug;
+    QVERIFY(runToEnd(window));
+    QCOMPARE(notificationLines(debug).size(), 1); // no service yet
+
+    NotificationService service;
+    QVERIFY(service.isRegistered());
+    QVERIFY(runToEnd(window));
+    QCOMPARE(service.calls().size(), 1);
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+
+    EventCounter raises(QEvent::ZOrderChange, &window);
+    QVERIFY(service.invokeAction(1, QStringLiteral("ShowWindow")));
+    QTRY_COMPARE(raises.count(), 1);
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+    QTest::qWait(100);
+    QCOMPARE(raises.count(), 1); // one subscription for the window, however many notifications
 }
 
 VELTRAND_TEST_MAIN(TestNotification)

@@ -15,7 +15,29 @@ class TestPlatformChoice : public QObject
 private slots:
     void choose_data();
     void choose();
+    void leftOut_data();
+    void leftOut();
 };
+
+namespace {
+// Debian's Qt platform plugins with qtwayland5, by the names Qt knows them by.
+const QList<QByteArray> debianPlugins { "eglfs", "linuxfb", "minimal",     "offscreen",
+                                        "vnc",   "wayland", "wayland-egl", "xcb" };
+
+QString notInstalled(const char *entry)
+{
+    return QStringLiteral("Veltrand leaves \"%1\" out of QT_QPA_PLATFORM: Qt has no platform "
+                          "plugin of that name here.")
+        .arg(QLatin1String(entry));
+}
+
+QString noDisplay(const char *entry)
+{
+    return QStringLiteral(
+               "Veltrand leaves \"%1\" out of QT_QPA_PLATFORM: its display does not answer.")
+        .arg(QLatin1String(entry));
+}
+} // namespace
 
 void TestPlatformChoice::choose_data()
 {
@@ -72,6 +94,15 @@ void TestPlatformChoice::choose_data()
                                       << Action::Use << QByteArray("wayland;xcb");
     QTest::newRow("list, nothing works")
         << QByteArray("wayland;xcb") << false << false << false << Action::Fail << none;
+    // A platform Qt does not have would end the program before it could say anything.
+    QTest::newRow("typo, X there")
+        << QByteArray("waylnad") << true << true << false << Action::Use << QByteArray("xcb");
+    QTest::newRow("typo, DTK's plugin")
+        << QByteArray("xbc") << true << false << true << Action::LoadDxcb << QByteArray("dxcb");
+    QTest::newRow("typo in a list") << QByteArray("xbc;wayland") << true << true << false
+                                    << Action::Use << QByteArray("wayland");
+    QTest::newRow("named as Qt reads it")
+        << QByteArray("Wayland") << false << true << false << Action::Use << QByteArray("Wayland");
 }
 
 void TestPlatformChoice::choose()
@@ -88,9 +119,68 @@ void TestPlatformChoice::choose()
     session.x = x;
     session.wayland = wayland;
     session.dxcb = dxcb;
+    session.plugins = debianPlugins;
+    if (dxcb)
+        session.plugins << "dxcb";
     const PlatformChoice::Choice choice = PlatformChoice::choose(session);
     QCOMPARE(int(choice.action), int(action));
     QCOMPARE(choice.platform, platform);
+}
+
+void TestPlatformChoice::leftOut_data()
+{
+    QTest::addColumn<QByteArray>("requested");
+    QTest::addColumn<bool>("x");
+    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<QList<QByteArray>>("plugins");
+    QTest::addColumn<QByteArray>("platform"); // empty: no display at all
+    QTest::addColumn<QStringList>("lines"); // for standard error, one for each entry left out
+
+    const QList<QByteArray> withoutWayland { "offscreen", "xcb" };
+    // The .deb does not pull in qtwayland5.
+    QTest::newRow("wayland not installed")
+        << QByteArray("wayland") << true << true << withoutWayland << QByteArray("xcb")
+        << QStringList { notInstalled("wayland") };
+    QTest::newRow("nothing installed works, no display")
+        << QByteArray("wayland;xbc") << false << false << withoutWayland << QByteArray()
+        << QStringList { notInstalled("wayland"), notInstalled("xbc") };
+    QTest::newRow("typo") << QByteArray("wayalnd") << true << false << debianPlugins
+                          << QByteArray("xcb") << QStringList { notInstalled("wayalnd") };
+    QTest::newRow("arguments of a platform not installed")
+        << QByteArray("vnc:size=800x600") << true << false << withoutWayland << QByteArray("xcb")
+        << QStringList { notInstalled("vnc:size=800x600") };
+    QTest::newRow("display that does not answer")
+        << QByteArray("xcb") << false << true << debianPlugins << QByteArray("wayland")
+        << QStringList { noDisplay("xcb") };
+    QTest::newRow("one line for each entry left out")
+        << QByteArray("wayland;xbc;xcb;offscreen") << true << false << debianPlugins
+        << QByteArray("xcb;offscreen") << QStringList { noDisplay("wayland"), notInstalled("xbc") };
+    QTest::newRow("nothing left out") << QByteArray("xcb;wayland") << true << true << debianPlugins
+                                      << QByteArray("xcb;wayland") << QStringList();
+    QTest::newRow("nothing asked for") << QByteArray() << false << true << withoutWayland
+                                       << QByteArray("wayland") << QStringList();
+    QTest::newRow("empty entries") << QByteArray(";xcb;") << true << false << debianPlugins
+                                   << QByteArray("xcb") << QStringList();
+}
+
+void TestPlatformChoice::leftOut()
+{
+    QFETCH(QByteArray, requested);
+    QFETCH(bool, x);
+    QFETCH(bool, wayland);
+    QFETCH(QList<QByteArray>, plugins);
+    QFETCH(QByteArray, platform);
+    QFETCH(QStringList, lines);
+
+    PlatformChoice::Session session;
+    session.requested = requested;
+    session.x = x;
+    session.wayland = wayland;
+    session.plugins = plugins;
+    const PlatformChoice::Choice choice = PlatformChoice::choose(session);
+    QCOMPARE(int(choice.action), int(platform.isEmpty() ? Action::Fail : Action::Use));
+    QCOMPARE(choice.platform, platform);
+    QCOMPARE(choice.leftOut, lines);
 }
 
 QTEST_GUILESS_MAIN(TestPlatformChoice)

@@ -131,10 +131,24 @@ void TestServerList::fromBody_data()
         << QByteArray("dns.example\n1.1.1.1;rm -rf /\n 127.0.0.1 \nDNS.example\n127.1\n")
         << QStringList { "127.0.0.1" } << 4 << "dns.example";
     QTest::newRow("first left out without its line end and blanks")
-        << QByteArray("127.0.0.1\r\n\t# office servers \r\n127.0.0.2\r\n")
-        << QStringList { "127.0.0.1", "127.0.0.2" } << 1 << "# office servers";
+        << QByteArray("127.0.0.1\r\n\tdns.office.lan \r\n127.0.0.2\r\n")
+        << QStringList { "127.0.0.1", "127.0.0.2" } << 1 << "dns.office.lan";
     QTest::newRow("repeated lines left out are each counted")
         << QByteArray("-v\n127.0.0.1\n-v\n") << QStringList { "127.0.0.1" } << 2 << "-v";
+    // Comments as in hosts and resolv.conf files are dropped without a word.
+    QTest::newRow("comment lines")
+        << QByteArray("# 公司DNS列表 2026-01\n; backup\n223.5.5.5\n\t# indented\r\n#\n;\n")
+        << QStringList { "223.5.5.5" } << 0 << QString();
+    QTest::newRow("comment after an address")
+        << QByteArray("119.29.29.29 # DNSPod\n223.5.5.5#AliDNS\r\n2400:3200::1\t# IPv6\n"
+                      "223.6.6.6 # 223.6.6.7\n")
+        << QStringList { "119.29.29.29", "223.5.5.5", "2400:3200::1", "223.6.6.6" } << 0
+        << QString();
+    QTest::newRow("comment after a line that is no address")
+        << QByteArray("dns.example # office\n223.5.5.5 ; backup\n# 223.6.6.6\n") << QStringList()
+        << 2 << "dns.example # office";
+    QTest::newRow("comments only")
+        << QByteArray("# list\n; nothing yet\n") << QStringList() << 0 << QString();
     QTest::newRow("captive portal page")
         << QByteArray("<!DOCTYPE html>\n<html>\n<head><title>Log in</title></head>\n<body>\n"
                       "<p>Please log in</p>\n</body>\n</html>\n")

@@ -42,6 +42,8 @@ private slots:
     void windowIsFixedAndCentred();
     void withoutDisplay_data();
     void withoutDisplay();
+    void unusablePlatformLeftOut_data();
+    void unusablePlatformLeftOut();
     void closingDuringTheChangeLetsItFinish_data();
     void closingDuringTheChangeLetsItFinish();
 };
@@ -429,6 +431,49 @@ void TestStartup::withoutDisplay()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
     QVERIFY2(said.contains("needs a graphical desktop"), said.constData());
+}
+
+void TestStartup::unusablePlatformLeftOut_data()
+{
+    QTest::addColumn<QString>("requested"); // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("leftOut");
+
+    QTest::newRow("a typo") << "xbc"
+                            << "xbc";
+    QTest::newRow("a typo before what works") << "waylnad;xcb"
+                                              << "waylnad";
+}
+
+// A platform Qt does not have would end the program with Qt's advice to reinstall it: it is left
+// out, with a word on standard error, and the window shows where the session can show it.
+void TestStartup::unusablePlatformLeftOut()
+{
+    QFETCH(QString, requested);
+    QFETCH(QString, leftOut);
+    FakePrograms fake;
+    fake.installPing({});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), requested);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    QVERIFY(program.waitForStarted());
+    const qint64 pid = program.processId();
+    const auto running = [&] { return program.state() == QProcess::Running; };
+    const bool shown = QTest::qWaitFor([&] { return !running() || programWindow(pid) != 0; }, 20000)
+        && running();
+    if (running()) {
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+    }
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(shown, qPrintable(said));
+    const QStringList lines
+        = said.split(QLatin1Char('\n')).filter(QStringLiteral("out of QT_QPA_PLATFORM"));
+    QCOMPARE(lines,
+             QStringList { QStringLiteral("Veltrand leaves \"%1\" out of QT_QPA_PLATFORM: Qt has "
+                                          "no platform plugin of that name here.")
+                               .arg(leftOut) });
 }
 
 void TestStartup::closingDuringTheChangeLetsItFinish_data()

@@ -84,9 +84,11 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *
     if (!problem.isEmpty()) {
         QObject::disconnect(guard->handler());
         reply->deleteLater();
-        // What to do first, then that nothing changed, then Qt's own words.
+        // What to do first, then that nothing changed, then Qt's own words and the address
+        // tried, which an administrator needs.
         problem.sentence += tr("当前列表保持不变。");
-        showListBoxLater(this, tr("错误"), problem.text());
+        const QString tried = tr("列表地址：%1").arg(reply->url().toString());
+        showListBoxLater(this, tr("错误"), problem.text() + QLatin1Char('\n') + tried);
         return;
     }
 

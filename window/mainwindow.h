@@ -79,7 +79,7 @@ private:
     void runNextPing(QStringList command);
     void finishTest();
     void abortTest();
-    void disconnectRecorded();
+    void disconnectRun();
     void parsePingOutput(int index);
 
     // The result list's rows: resultlist.cpp

@@ -27,10 +27,10 @@ void MainWindow::sendNotification(const QString &summary, const QString &body)
                                       QVariantMap(),
                                       int(3000) };
 
-    static QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
-                                        QStringLiteral("/org/freedesktop/Notifications"),
-                                        QStringLiteral("org.freedesktop.Notifications"),
-                                        QDBusConnection::sessionBus(), nullptr);
+    const QString service = QStringLiteral("org.freedesktop.Notifications");
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    static QDBusInterface notifications(service, path, service, QDBusConnection::sessionBus(),
+                                        nullptr);
     // The bus would wait 25 s for a service that hangs, with the window frozen. The reply only
     // carries the notification's id, which nothing reads, and a call that times out has still
     // reached the service.
@@ -41,11 +41,14 @@ void MainWindow::sendNotification(const QString &summary, const QString &body)
     if (reply.type() == QDBusMessage::ErrorMessage)
         qDebug() << "D-Bus Error:" << reply.errorMessage();
 
-    if (QDBusConnection::sessionBus().isConnected()) {
-        // Deliberate: one more subscription with each notification; the action only shows the
-        // window, however often it is heard.
-        connect(&notifications, SIGNAL(ActionInvoked(uint, QString)), this,
-                SLOT(slotActionInvoked(uint, QString)), Qt::AutoConnection);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        // From the bus itself: the interface knows only the signals the service told it of when
+        // it was made, and none when no service was there yet. The bus keeps one subscription
+        // for the window, however often it is asked, and follows the service as it comes and
+        // goes.
+        bus.connect(service, path, service, QStringLiteral("ActionInvoked"), this,
+                    SLOT(slotActionInvoked(uint, QString)));
     } else {
         qDebug() << "QDBusConnection::sessionBus().isConnected() failed";
     }

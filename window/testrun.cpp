@@ -163,27 +163,27 @@ void MainWindow::finishTest()
     // Deliberate: the notification speaks English, as it always has, where the window speaks
     // Chinese.
     sendNotification(tr("Complete"), tr("The test has completed"));
-    disconnectRecorded();
+    disconnectRun();
     testing = false;
 }
 
 void MainWindow::abortTest()
 {
-    // Only the run's own: a list download still pending is not the run's to end.
-    for (const QMetaObject::Connection &connection : qAsConst(runConnections))
-        QObject::disconnect(connection);
-    runConnections.clear();
+    disconnectRun();
     testProgressBar->setValue(0);
     testing = false;
 }
 
-void MainWindow::disconnectRecorded()
+void MainWindow::disconnectRun()
 {
-    // Deliberate: lastConnection walks the list along, and is left holding its last entry.
-    for (const QMetaObject::Connection &connection : qAsConst(connectionList)) {
-        lastConnection = connection;
+    // Only the run's own: a list download still pending is not the run's to end, and no apply
+    // or undo can be under way during a run.
+    for (const QMetaObject::Connection &connection : qAsConst(runConnections))
         QObject::disconnect(connection);
-    }
+    runConnections.clear();
+    // Deliberate: lastConnection is left holding the last connection recorded.
+    if (!connectionList.isEmpty())
+        lastConnection = connectionList.constLast();
 }
 
 void MainWindow::parsePingOutput(int index)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ServerList::fromBody on any bytes: every entry is an IPv4 or IPv6 address without a scope, in
 // the very form Qt prints it, none occurs twice, and the lines left out are counted, the first
-// kept without its line end and surrounding blanks. The list read again from its own entries is
-// the same list, with nothing left out.
+// kept without its line end and surrounding blanks, and never a comment line. The list read again
+// from its own entries is the same list, with nothing left out.
 #include "core/serverlist.h"
 #include "require.h"
 
@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     && !first.endsWith(QLatin1Char(' ')) && !first.endsWith(QLatin1Char('\t'))),
             "the first line left out has no blanks around it", first);
     require(ServerList::addressOf(first).isEmpty(), "the first line left out is no address", first);
+    require(!first.startsWith(QLatin1Char('#')) && !first.startsWith(QLatin1Char(';')),
+            "a comment line is never left out", first);
 
     const ServerList::Contents again
         = ServerList::fromBody(contents.entries.join(QLatin1Char('\n')).toUtf8());
