@@ -225,6 +225,10 @@ void TestListDownload::refusesFailedDownload_data()
     // A little over 1 MiB, then the server goes silent with the body unfinished: only a refusal
     // while the body arrives ends it before the time limit, never one that waits for its end.
     QTest::newRow("too large, streamed") << true << stream << 20 << true << tooLarge << -1;
+    // The whole of it in one write, without a length, as a plain server sends a file.
+    QTest::newRow("too large, at once")
+        << true << QByteArrayList { ListServer::head("200 OK", -1) + big } << 0 << false << tooLarge
+        << -1;
     QTest::newRow("no entry")
         << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
         << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
