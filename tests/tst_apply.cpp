@@ -132,6 +132,10 @@ protected:
 
 using Bench = ApplyBench;
 
+// A step that never ends by itself: it meets the shortened time limit of its test.
+const QString hangs = QStringLiteral("exec sleep 30");
+const int shortStepLimitMs = 1000;
+
 enum class Before { FirstRun, LaterRun, NoRun, Applied, NoAnswer, NoAddress, NoInterface };
 } // namespace
 
@@ -307,10 +311,10 @@ void TestApply::reconfigurationFails_data()
         << none << "rm -f -- \"$0\"" << none << noReactivation
         << cannotRun + "nmcli con up: execvp: No such file or directory" << QStringList();
     QTest::newRow("modification hangs")
-        << none << "exec sleep 30" << none << noReactivation
+        << none << hangs << none << noReactivation
         << timedOut("nmcli con mod") + "nmcli con mod: no answer within 1 s" << QStringList();
     QTest::newRow("reactivation hangs")
-        << none << none << "exec sleep 30" << all
+        << none << none << hangs << all
         << timedOut("nmcli con up") + "nmcli con up: no answer within 1 s" << QStringList();
 }
 
@@ -326,7 +330,15 @@ void TestApply::reconfigurationFails()
     Bench bench;
     bench.installNmcli(modCode, upCode, showCode);
     DebugCapture debug;
-    MainWindowProbe::setNmcliStepTimeLimit(1000);
+    // Only the step that hangs meets the shortened time limit; the others keep the program's
+    // own, so that on a busy machine none of them reaches it first. A step takes its limit as it
+    // starts: shortened as the modification starts, it is the reactivation's alone.
+    if (modCode == hangs)
+        MainWindowProbe::setNmcliStepTimeLimit(shortStepLimitMs);
+    const ProcessWatch limits([&](QProcess *process) {
+        if (upCode == hangs && process->arguments().value(1) == QLatin1String("mod"))
+            MainWindowProbe::setNmcliStepTimeLimit(shortStepLimitMs);
+    });
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(2));
@@ -697,8 +709,10 @@ void TestApply::hangingLookupEndsWholePipeline()
     Bench bench;
     // The listing never ends; its command leaves a grandchild of the shell behind it.
     bench.installNmcli({}, {}, "sleep 30 & echo $! >> \"$here/pids\"; wait");
+    // The limit runs from the listing's start, and the grandchild must be there before it ends
+    // the listing: far longer than the few milliseconds that takes, on a busy machine too.
     if (!closeWindow)
-        MainWindowProbe::setLookupTimeLimit(500);
+        MainWindowProbe::setLookupTimeLimit(1500);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(QTest::qWaitFor([&] { return !Processes::recorded(bench.fakes.directory()).isEmpty(); },
@@ -713,9 +727,9 @@ void TestApply::hangingLookupEndsWholePipeline()
                  QStringList({ confirmation(),
                                QString(uuidWarning)
                                    .replace("设备 |",
-                                            "设备\nnmcli con show 在 0.5 秒内没有完成，已被中止："
+                                            "设备\nnmcli con show 在 1.5 秒内没有完成，已被中止："
                                             "NetworkManager 没有应答，请稍后再试。\nnmcli con "
-                                            "show: no answer within 0.5 s |") }));
+                                            "show: no answer within 1.5 s |") }));
     }
 
     // Gone, or a zombie waiting for init to reap it: either way it no longer runs.

@@ -86,6 +86,9 @@ void TestConnectionUuid::fromListing_data()
         << line("wired", "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0g", "eth0") << "eth0" << QString();
     QTest::newRow("groups of the wrong length")
         << line("wired", "0b2f3c1e1-111-4a2b-9c3d-5e6f7a8b9c0d", "eth0") << "eth0" << QString();
+    // 35 characters: nmcli would be asked to change a profile that no UUID names.
+    QTest::newRow("last group one digit short")
+        << line("wired", "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0", "eth0") << "eth0" << QString();
     QTest::newRow("tabs between the columns")
         << QByteArray("wired\t") + first + "\tethernet\teth0\n"
         << "eth0" << first;

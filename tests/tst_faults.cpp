@@ -16,6 +16,7 @@
 #include "messageboxanswerer.h"
 #include "notificationservice.h"
 #include "processes.h"
+#include "processwatch.h"
 #include "stallwatch.h"
 #include "testruns.h"
 
@@ -196,8 +197,6 @@ void TestFaults::pingFaults()
     QFETCH(bool, timedOut);
     QFETCH(bool, floods);
 
-    if (timedOut)
-        MainWindowProbe::setPingTimeLimit(pingTimeLimitMs);
     FakePrograms fake;
     installPingWithFault(fake, body);
     MainWindow window;
@@ -209,8 +208,20 @@ void TestFaults::pingFaults()
     StallWatch stalls;
     QElapsedTimer clock;
     clock.start();
-
-    QVERIFY(runToEnd(window));
+    {
+        // Only the ping of 127.0.0.2 meets the shortened time limit; the others keep the
+        // program's own, so that on a busy machine they cannot reach it first. A ping takes its
+        // limit as it starts: shortened as the ping before it starts, given back as it starts.
+        const ProcessWatch limits([timedOut](QProcess *process) {
+            if (!timedOut)
+                return;
+            if (process->arguments().constLast() == QLatin1String("127.0.0.1"))
+                MainWindowProbe::setPingTimeLimit(pingTimeLimitMs);
+            else
+                MainWindowProbe::restoreTimeLimits();
+        });
+        QVERIFY(runToEnd(window));
+    }
     const qint64 elapsed = clock.elapsed();
     const qint64 peakGrowthKb = statusKb("VmHWM") - residentKb;
 

@@ -186,14 +186,16 @@ void TestListDownload::refusesFailedDownload_data()
     QTest::addColumn<bool>("listening");
     QTest::addColumn<QByteArrayList>("pieces"); // the first at once, the others after `pauseMs`
     QTest::addColumn<int>("pauseMs");
-    QTest::addColumn<bool>("hang");
+    QTest::addColumn<bool>("hang"); // the connection stays open after the last piece
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<int>("maxPiecesSent");
+    // Only the row that waits the time limit out shortens it; the others keep the program's own,
+    // so that their answer comes first on any machine, however busy.
+    QTest::addColumn<int>("timeLimitMs"); // -1: the program's own
 
     const QByteArray list = "127.0.0.1\n";
     const QByteArray big = list.repeated(2 * 1024 * 1024 / list.size());
     QByteArrayList stream { ListServer::head("200 OK", -1) };
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 5; ++i)
         stream << list.repeated(256 * 1024 / list.size());
 
     const QString otherError = "无法下载服务器列表：请检查网络连接，然后再试。当前列表保持不变。\n";
@@ -219,12 +221,17 @@ void TestListDownload::refusesFailedDownload_data()
         << false << otherError << -1;
     QTest::newRow("no answer") << true << QByteArrayList() << 0 << true
                                << "列表服务器在 2 秒内没有送完列表：请稍后再试。当前列表保持不变。"
-                               << -1;
+                               << 2000;
     QTest::newRow("too large, declared")
         << true << QByteArrayList { ListServer::head("200 OK", big.size()) + big } << 0 << false
         << tooLarge << -1;
-    // Refused while the server is still sending: the body is never held whole.
-    QTest::newRow("too large, streamed") << true << stream << 20 << false << tooLarge << 32;
+    // A little over 1 MiB, then the server goes silent with the body unfinished: only a refusal
+    // while the body arrives ends it before the time limit, never one that waits for its end.
+    QTest::newRow("too large, streamed") << true << stream << 20 << true << tooLarge << -1;
+    // The whole of it in one write, without a length, as a plain server sends a file.
+    QTest::newRow("too large, at once")
+        << true << QByteArrayList { ListServer::head("200 OK", -1) + big } << 0 << false << tooLarge
+        << -1;
     QTest::newRow("no entry")
         << true << QByteArrayList { okAnswer("\n\n\n") } << 0 << false
         << "列表中没有服务器地址：请联系列表服务器的管理员。当前列表保持不变。" << -1;
@@ -264,9 +271,10 @@ void TestListDownload::refusesFailedDownload()
     QFETCH(int, pauseMs);
     QFETCH(bool, hang);
     QFETCH(QString, reason);
-    QFETCH(int, maxPiecesSent);
+    QFETCH(int, timeLimitMs);
 
-    MainWindowProbe::setListTimeLimit(2000);
+    if (timeLimitMs >= 0)
+        MainWindowProbe::setListTimeLimit(timeLimitMs);
     ListServer server;
     if (listening)
         QVERIFY(server.listen());
@@ -287,7 +295,8 @@ void TestListDownload::refusesFailedDownload()
     QElapsedTimer clock;
     clock.start();
     controls.update->click();
-    QVERIFY(boxes.waitForBoxes(1));
+    // Longer than any time limit: a download that is waited out shows which box it gets.
+    QVERIFY(boxes.waitForBoxes(1, ListReplyGuard::defaultTimeLimitMs + 5000));
     const qint64 elapsed = clock.elapsed();
 
     const MessageBoxAnswerer::Seen box = boxes.seen().first();
@@ -317,11 +326,9 @@ void TestListDownload::refusesFailedDownload()
     for (const QByteArray &head : server.requests())
         QVERIFY2(head.startsWith("GET /DNSList HTTP/1.1\r\n"), head.constData());
 
-    if (hang)
-        QVERIFY2(elapsed >= 1800 && elapsed < 6000, qPrintable(QString::number(elapsed)));
-    if (maxPiecesSent >= 0)
-        QVERIFY2(server.piecesSent() <= maxPiecesSent,
-                 qPrintable(QString::number(server.piecesSent())));
+    if (timeLimitMs >= 0)
+        QVERIFY2(elapsed >= timeLimitMs - 200 && elapsed < timeLimitMs + 4000,
+                 qPrintable(QString::number(elapsed)));
     QTest::qWait(50);
     QCOMPARE(boxes.seen().size(), 1);
 }

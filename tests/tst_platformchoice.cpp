@@ -87,6 +87,9 @@ void TestPlatformChoice::choose_data()
         << QByteArray("dxcb") << true << false << false << Action::Use << QByteArray("xcb");
     QTest::newRow("xcb asked, no display")
         << QByteArray("xcb") << false << false << true << Action::Fail << none;
+    // DTK's plugin crashes where it finds no X server, instead of saying that there is none.
+    QTest::newRow("dxcb asked, installed, no display")
+        << QByteArray("dxcb") << false << false << true << Action::Fail << none;
     // A list keeps the entries that can work, in the user's order.
     QTest::newRow("list, Wayland only") << QByteArray("xcb;wayland") << false << true << true
                                         << Action::Use << QByteArray("wayland");

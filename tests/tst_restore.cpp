@@ -42,6 +42,8 @@ const char busy[] = "information | window | 请稍候 | 正在设置DNS服务器
 const QStringList listingCall = Profiles::listingCall();
 const QStringList restoreCall = Profiles::restoration();
 const QStringList reactivation = Profiles::reactivation();
+// A step that never ends by itself: it meets the shortened time limit of its test.
+const QString hangs = QStringLiteral("exec sleep 30");
 
 // The processes the window has started and not yet let go.
 QList<QProcess *> processesOf(const MainWindow &window)
@@ -233,9 +235,8 @@ void TestRestore::failures_data()
     QTest::newRow("modification killed by a signal")
         << "kill -KILL $$" << none << noReactivation << failed << "意外终止"
         << "\nnmcli con mod: Process crashed";
-    QTest::newRow("modification hangs")
-        << "exec sleep 30" << none << noReactivation << failed << "没有应答"
-        << "\nnmcli con mod: no answer within 1 s";
+    QTest::newRow("modification hangs") << hangs << none << noReactivation << failed << "没有应答"
+                                        << "\nnmcli con mod: no answer within 1 s";
     QTest::newRow("reactivation exits 4")
         << none << "echo 'Error: Connection activation failed: no carrier' >&2; exit 4" << all
         << failed << "无法激活"
@@ -262,7 +263,10 @@ void TestRestore::failures()
     if (calls.size() == 1)
         bench.setInterface("wlan0:192.0.2.7");
     dnsApplied = true;
-    MainWindowProbe::setNmcliStepTimeLimit(1000);
+    // Only the row whose modification hangs meets the shortened time limit; in the others every
+    // step ends on its own, on any machine, however busy.
+    if (modCode == hangs)
+        MainWindowProbe::setNmcliStepTimeLimit(1000);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.undo();
     QVERIFY(bench.answerer.waitForBoxes(2));

@@ -71,12 +71,12 @@ void MainWindow::on_update_DNS_List_clicked()
     connectionList << lastConnection;
 }
 
-void MainWindow::takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard)
+void MainWindow::takeDownloadedList(QNetworkReply *reply, ListReplyGuard *guard)
 {
     FailureMessage::Message problem = downloadProblem(reply, guard);
     ServerList::Contents list;
     if (problem.isEmpty()) {
-        list = ServerList::fromBody(reply->readAll());
+        list = ServerList::fromBody(guard->takeBody());
         if (list.entries.isEmpty())
             problem = list.leftOut == 0 ? FailureMessage::forListEmpty()
                                         : FailureMessage::forListNotAList(list.firstLeftOut);

@@ -5,22 +5,35 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <utility>
+
 ListReplyGuard::ListReplyGuard(QNetworkReply *reply, int timeLimitMs)
     : QObject(reply)
     , reply(reply)
     , limitMs(timeLimitMs)
 {
-    // With the buffer capped just above the limit, the transfer stalls there instead of filling
-    // memory, and the next check refuses it.
+    // Qt reads no further than its capped buffer until the buffer is read, so the body is taken
+    // out as it arrives: a body left in the buffer can stall below the cap, and a list too large
+    // would then be waited out to the time limit.
     reply->setReadBufferSize(sizeLimit + 1);
-    connect(reply, &QNetworkReply::readyRead, this, &ListReplyGuard::checkSize);
+    connect(reply, &QNetworkReply::readyRead, this, &ListReplyGuard::readBody);
     QTimer::singleShot(limitMs, this, [this] { refuse(Refusal::TimedOut); });
 }
 
-void ListReplyGuard::checkSize()
+QByteArray ListReplyGuard::takeBody()
 {
-    const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (declared > sizeLimit || reply->bytesAvailable() > sizeLimit)
+    body += reply->readAll();
+    return std::exchange(body, {});
+}
+
+void ListReplyGuard::readBody()
+{
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > sizeLimit) {
+        refuse(Refusal::TooLarge);
+        return;
+    }
+    body += reply->readAll();
+    if (body.size() > sizeLimit)
         refuse(Refusal::TooLarge);
 }
 

@@ -2,14 +2,16 @@
 #ifndef LISTREPLYGUARD_H
 #define LISTREPLYGUARD_H
 
+#include <QByteArray>
 #include <QMetaObject>
 #include <QObject>
 
 class QNetworkReply;
 
-// Lives as a child of one list reply. Ends the reply when it runs longer than its time limit or
-// its body grows past the size a list may have, and remembers why; holds the window's handler
-// connection for this reply, so that the handler can cut exactly its own.
+// Lives as a child of one list reply. Takes the body as it arrives; ends the reply when it runs
+// longer than its time limit or its body grows past the size a list may have, and remembers why;
+// holds the window's handler connection for this reply, so that the handler can cut exactly its
+// own.
 class ListReplyGuard : public QObject
 {
     Q_OBJECT
@@ -21,16 +23,19 @@ public:
 
     ListReplyGuard(QNetworkReply *reply, int timeLimitMs);
 
+    // The body, once the reply has finished.
+    QByteArray takeBody();
     Refusal refusal() const { return why; }
     int timeLimitMs() const { return limitMs; }
     QMetaObject::Connection handler() const { return handlerConnection; }
     void setHandler(const QMetaObject::Connection &connection) { handlerConnection = connection; }
 
 private:
-    void checkSize();
+    void readBody();
     void refuse(Refusal reason);
 
     QNetworkReply *reply;
+    QByteArray body;
     int limitMs;
     Refusal why = Refusal::None;
     QMetaObject::Connection handlerConnection;

@@ -128,7 +128,7 @@ private:
     void sendNotification(const QString &summary, const QString &body);
 
     // The server list download: listdownload.cpp
-    void takeDownloadedList(QNetworkReply *reply, const ListReplyGuard *guard);
+    void takeDownloadedList(QNetworkReply *reply, ListReplyGuard *guard);
 
     static int listTimeLimitMs; // how long a list download may take; tests shorten it
     static int lookupTimeLimitMs; // how long the profile listing may take; tests shorten it

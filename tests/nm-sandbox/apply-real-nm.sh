@@ -7,6 +7,9 @@ set -euo pipefail
 test_binary=$(realpath -e -- "$1")
 here=$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")
 sandbox=$here/nm-sandbox.sh
+# shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
+. "$here/../sessions/leftovers.sh"
+mark_test_run
 readonly ifname=vapply0
 
 status=0
@@ -25,6 +28,9 @@ cleanup() {
     rm -rf -- "$dir" "$scratch"
 }
 trap cleanup EXIT
+# The sandbox's daemons run outside this script's process tree: a kill of the tree, as by CTest's
+# time limit, would leave them running.
+after_exit cleanup
 
 "$sandbox" start "$dir" "$ifname"
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/runtime"

@@ -7,6 +7,9 @@ set -euo pipefail
 
 here=$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")
 sandbox=$here/nm-sandbox.sh
+# shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
+. "$here/../sessions/leftovers.sh"
+mark_test_run
 "$sandbox" check || exit $?
 
 passed=0
@@ -35,6 +38,9 @@ cleanup() {
     rm -rf -- "$dir" "$work"
 }
 trap cleanup EXIT
+# The sandbox's daemons run outside this script's process tree: a kill of the tree, as by CTest's
+# time limit, would leave them running.
+after_exit cleanup
 
 cp -p /etc/resolv.conf "$work/resolv.conf"
 host_state >"$work/before"

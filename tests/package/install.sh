@@ -11,8 +11,11 @@ deb=$(echo "$1"/veltrand_*.deb)
 with_session=$2
 [ -f "$deb" ] || { echo "no package in $1" >&2; exit 1; }
 
+# shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
+. "$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")/../sessions/leftovers.sh"
 root=$(mktemp -d "${TMPDIR:-/tmp}/veltrand-root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
+after_exit rm -rf "$root"
 failures=0
 fail() {
     echo "FAIL: $*" >&2

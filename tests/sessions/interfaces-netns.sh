@@ -14,8 +14,11 @@ if [ -z "${VELTRAND_NETNS_CASE:-}" ]; then
         echo "SKIP: cannot create a network namespace here (needs root and unshare)"
         exit 77
     fi
+    # shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
+    . "$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")/leftovers.sh"
     table=$(mktemp)
     trap 'rm -f "$table"' EXIT
+    after_exit rm -f "$table"
     VELTRAND_NETNS_CASE=veth VELTRAND_ADDRESS_TABLE=$table unshare --net "$0" "$@"
     VELTRAND_NETNS_CASE=loopback unshare --net "$0" "$@"
     exit 0

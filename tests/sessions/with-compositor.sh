@@ -12,6 +12,8 @@
 # folder of veltrand_dockpanel. QT_QPA_PLATFORM is unset: the
 # session decides. Exit 77 with the reason where the compositor cannot run here.
 set -euo pipefail
+# shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
+. "$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")/leftovers.sh"
 kind=$1
 session=$2
 shift 2
@@ -107,6 +109,9 @@ CONF
         exit 2
         ;;
 esac
+# The compositor keeps an X display for XWayland; killed with this script's whole tree (CTest's
+# time limit), it leaves that display's lock and socket.
+after_exit remove_x_locks "$compositor_pid"
 
 for _ in $(seq 200); do
     kill -0 "$compositor_pid" 2>/dev/null || fail_start

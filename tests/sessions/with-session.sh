@@ -10,6 +10,9 @@
 #
 # VELTRAND_TEST_SCREEN gives the screen another size than 1920x1080 (e.g. 1366x768).
 set -euo pipefail
+# shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
+. "$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")/leftovers.sh"
+mark_test_run
 
 # A Debian build chroot, say, has none of them.
 for tool in Xvfb:xvfb xprop:x11-utils dbus-run-session:dbus-daemon; do
@@ -26,6 +29,21 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# What a kill leaves of the session: the X server if it outlived this script (recorded in
+# $scratch/xvfb as "PID START"), else the lock and socket it had no time to remove; and the
+# folder, with what the test and the wrappers inside kept in it.
+remove_leftovers() {
+    local pid start
+    if read -r pid start 2>/dev/null <"$scratch/xvfb"; then
+        if runs_as "$pid" "$start"; then
+            kill "$pid"
+        else
+            remove_x_locks "$pid"
+        fi
+    fi
+    rm -rf "$scratch"
+}
+after_exit remove_leftovers
 
 mkdir -p "$scratch/tmp" "$scratch/home" "$scratch/runtime" "$scratch/bus"
 chmod 700 "$scratch/runtime" "$scratch/bus"
@@ -61,6 +79,8 @@ for _ in $(seq 40); do
         if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$candidate-lock")" = "$xvfb_pid" ] \
             && DISPLAY=":$candidate" xprop -root >/dev/null 2>&1; then
             display=$candidate
+            read_proc_stat "$xvfb_pid"
+            echo "$xvfb_pid $STAT_START" >"$scratch/xvfb"
             break 2
         fi
         sleep 0.05

@@ -71,7 +71,6 @@ void ListServer::send(QTcpSocket *socket, const Answer &answer, int index)
     const Piece piece = answer.pieces.at(index);
     QTimer::singleShot(piece.pauseMs, socket, [this, socket, answer, index, piece] {
         socket->write(piece.bytes);
-        ++sent;
         send(socket, answer, index + 1);
     });
 }

@@ -43,7 +43,6 @@ public:
 
     // The head (request line and headers) of every request, oldest first.
     QList<QByteArray> requests() const { return heads; }
-    int piecesSent() const { return sent; }
 
 private:
     void readRequest(QTcpSocket *socket);
@@ -53,7 +52,6 @@ private:
     QList<Answer> answers;
     QList<QByteArray> heads;
     QList<QPointer<QTcpSocket>> hanging;
-    int sent = 0;
 };
 
 #endif // LISTSERVER_H
