@@ -10,6 +10,30 @@
 # Usage: scripts/bench-lists.sh [rounds=3]    (needs a configured build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Inside the session and its accessibility bus: COMMAND with a stand-in screen reader listening
+# (tests/tools/eventlistener.py), which appends the number of events it received to FILE.
+if [ "${1:-}" = --reader ]; then
+    events=$2
+    shift 2
+    /usr/bin/python3 tests/tools/eventlistener.py "$events.now" &
+    listener=$!
+    for _ in $(seq 100); do
+        grep -q ready "$events.now" 2>/dev/null && break
+        kill -0 "$listener" 2>/dev/null || { echo "bench-lists: the reader did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    # Qt learns from the bus which events someone listens to.
+    sleep 0.5
+    status=0
+    "$@" || status=$?
+    kill "$listener"
+    wait "$listener" || true
+    grep '^events=' "$events.now" >>"$events" || true
+    rm -f "$events.now"
+    exit "$status"
+fi
+
 rounds=${1:-3}
 cmake --build build --target veltrand_listbench >/dev/null
 out=$(mktemp -d)
@@ -35,7 +59,7 @@ bench() {
     local reader=$1
     shift
     local session=(tests/in-netns.sh tests/with-session.sh)
-    [ "$reader" = 1 ] && session+=(tests/with-accessibility-bus.sh)
+    [ "$reader" = 1 ] && session+=(tests/with-accessibility-bus.sh "$0" --reader "$out/events-$1")
     "${session[@]}" env PATH="$out/fake:$PATH" build/tests/veltrand_listbench "$@" 2>/dev/null \
         | grep -E '^(list|run) '
 }
@@ -57,7 +81,7 @@ echo "Load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 echo
 echo "(e) Server lists, medians of $rounds (goals at 60 000 servers, with and without a reader):"
 printf '  %-8s %-7s %-26s %-26s %s\n' servers reader "taken and shown" "longest stall then" \
-    "longest stall at the start of a run"
+    "longest stall at the start of a run (20 servers)"
 for size in 100 10000 60000; do
     for reader in 0 1; do
         file=list-$size-$reader
@@ -77,6 +101,8 @@ for size in 100 10000 60000; do
         printf '  %-8s %-7s %-26s %-26s %s\n' "$size" "$([ "$reader" = 1 ] && echo yes || echo no)" \
             "$take" "$stall" "$startStall"
     done
+    [ -s "$out/events-$size" ] \
+        && echo "           the reader received $(of "events-$size" events) events from the window"
 done
 
 echo
