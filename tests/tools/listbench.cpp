@@ -5,15 +5,21 @@
 // button runs the test over them with whatever `ping` is first on PATH (scripts/benchmark.sh puts
 // one there that answers at once, so that the window's own work is all there is to see).
 //   veltrand_listbench SERVERS [full]
-// Prints key=value lines: with "full", where the run goes on to its end, first
-//   run servers=N cost10_ms= cost1000_ms= costlast_ms= fork10_ms= fork1000_ms= paint10_ms=
-//       paint1000_ms= heap_b= process_heap_b= rss_kb= finish_ms= run_s=
+// Prints key=value lines. With "full" the run goes on to its end, and first comes
+//   run servers=N cost10_ms= cost1000_ms= costlast_ms= fork10_ms= fork1000_ms= forklast_ms=
+//       paint10_ms= paint1000_ms= paintlast_ms= heap_b= process_heap_b= rss_kb= finish_ms= run_s=
 // each server's time from the previous ping's end to its own (the ping's own work included, the
 // same for every server), the time from asking for its process to its program running (the
 // fork and the exec), and the list's repaints while it runs, each the median of 20 servers from
-// the 10th, the 1000th and the last ones; the heap and the resident memory each finished server
-// adds (from the 1000th to the last), against the heap that a plain finished QProcess running
-// the same ping keeps; the run's last step (last ping's end to the run's end); the whole run.
+// the 10th, the 1000th and the 20th from the end on; the heap and the resident memory each
+// finished server adds (from the 1000th to the last), against the heap that a plain finished
+// QProcess running the same ping keeps; the run's last step (last ping's end to the run's end);
+// the whole run. Then, in any case,
+//   list servers=N accessible=0|1 take_ms= take_stall_ms= start_stall_ms=
+// the time from the list server's complete answer to the new rows' first drawing, the longest
+// time the event loop stood still from the press of the update button until then, and from the
+// press of the start button until the 20th server has finished; accessible=1 where Qt talks to
+// an accessibility bus (tests/with-accessibility-bus.sh).
 #include "app/startup.h"
 #include "controls.h"
 #include "list/multilistview.h"
@@ -156,10 +162,51 @@ private:
     bool inside = false;
 };
 
+// Each ping's times: from asking for its process to its program running (the fork and the exec),
+// its end, and the time from the previous ping's end to its own.
+class PingTimes
+{
+public:
+    PingTimes(const QElapsedTimer &clock, int pings)
+        : clock(clock)
+        , endNs(pings, -1)
+        , cycleNs(pings, -1)
+        , forkNs(pings, -1)
+    {
+    }
+
+    // Called as the process starts, before its fork. Running comes once its program runs,
+    // NotRunning right before finished() and the window's own handler of it.
+    void watch(QProcess *process, int index)
+    {
+        const qint64 asked = clock.nsecsElapsed();
+        QObject::connect(process, &QProcess::stateChanged, process,
+                         [this, index, asked](QProcess::ProcessState state) {
+                             if (index >= endNs.size())
+                                 return;
+                             const qint64 now = clock.nsecsElapsed();
+                             if (state == QProcess::Running)
+                                 forkNs[index] = now - asked;
+                             if (state != QProcess::NotRunning)
+                                 return;
+                             endNs[index] = now;
+                             if (index > 0 && endNs.at(index - 1) >= 0)
+                                 cycleNs[index] = now - endNs.at(index - 1);
+                         });
+    }
+
+    const QElapsedTimer &clock;
+    QVector<qint64> endNs, cycleNs, forkNs;
+};
+
 // The heap that one finished QProcess keeps once its output has been read, run as the window runs
-// its pings: started from the event loop, its error output nowhere, read and left as it ended.
+// its pings: started from the event loop, its error output nowhere, watched as the run's are, read
+// and left as it ended.
 qint64 finishedProcessHeap(const QString &program, const QStringList &arguments, int processes)
 {
+    QElapsedTimer clock;
+    clock.start();
+    PingTimes times(clock, 0);
     QObject owner;
     const qint64 before = heapBytes();
     for (int i = 0; i < processes; ++i) {
@@ -172,6 +219,7 @@ qint64 finishedProcessHeap(const QString &program, const QStringList &arguments,
                              loop.quit();
                          });
         process->start(program, arguments, QIODevice::ReadWrite);
+        times.watch(process, i);
         loop.exec();
     }
     return (heapBytes() - before) / processes;
@@ -184,7 +232,7 @@ qint64 measureRun(MainWindow &window, const Controls &controls, int servers, boo
     QElapsedTimer clock;
     clock.start();
     Ticker ticker(clock);
-    QVector<qint64> endNs(servers, -1), cycleNs(servers, -1), forkNs(servers, -1);
+    PingTimes times(clock, servers);
     PaintTimer paints(controls.list, clock);
     paints.byServer.fill(-1, servers);
     const int last = full ? servers : qMin(20, servers);
@@ -193,26 +241,8 @@ qint64 measureRun(MainWindow &window, const Controls &controls, int servers, boo
     long rssAt1000 = -1;
     qint64 runEndNs = 0;
     QEventLoop loop;
-    // Each ping is seen before its fork; Running comes once its program runs, NotRunning right
-    // before finished() and the window's own handler, which starts the next ping.
     int pings = 0;
-    const ProcessWatch watch([&](QProcess *process) {
-        const int index = pings++;
-        if (index >= servers)
-            return;
-        const qint64 asked = clock.nsecsElapsed();
-        QObject::connect(process, &QProcess::stateChanged, process,
-                         [&, index, asked](QProcess::ProcessState state) {
-                             const qint64 now = clock.nsecsElapsed();
-                             if (state == QProcess::Running)
-                                 forkNs[index] = now - asked;
-                             if (state != QProcess::NotRunning)
-                                 return;
-                             endNs[index] = now;
-                             if (index > 0 && endNs.at(index - 1) >= 0)
-                                 cycleNs[index] = now - endNs.at(index - 1);
-                         });
-    });
+    const ProcessWatch watch([&](QProcess *process) { times.watch(process, pings++); });
     QObject::connect(&window, &MainWindow::pingFinished, &loop, [&] {
         const int finished = ++paints.finished;
         if (finished == qMin(20, servers))
@@ -244,14 +274,15 @@ qint64 measureRun(MainWindow &window, const Controls &controls, int servers, boo
                 "fork1000_ms=%.2f forklast_ms=%.2f paint10_ms=%.3f paint1000_ms=%.3f "
                 "paintlast_ms=%.3f heap_b=%lld process_heap_b=%lld rss_kb=%.2f finish_ms=%.2f "
                 "run_s=%.1f\n",
-                servers, medianOf(cycleNs, 10), medianOf(cycleNs, 1000),
-                medianOf(cycleNs, servers - 20), medianOf(forkNs, 10), medianOf(forkNs, 1000),
-                medianOf(forkNs, servers - 20), medianOf(paints.byServer, 10),
-                medianOf(paints.byServer, 1000), medianOf(paints.byServer, servers - 20),
+                servers, medianOf(times.cycleNs, 10), medianOf(times.cycleNs, 1000),
+                medianOf(times.cycleNs, servers - 20), medianOf(times.forkNs, 10),
+                medianOf(times.forkNs, 1000), medianOf(times.forkNs, servers - 20),
+                medianOf(paints.byServer, 10), medianOf(paints.byServer, 1000),
+                medianOf(paints.byServer, servers - 20),
                 static_cast<long long>((heapAtEnd - (long_ ? heapAt1000 : 0)) / counted),
                 static_cast<long long>(processHeap),
                 long_ ? double(rssAtEnd - rssAt1000) / counted : -1.0,
-                ms(runEndNs - endNs.at(servers - 1)), runEndNs / 1e9);
+                ms(runEndNs - times.endNs.at(servers - 1)), runEndNs / 1e9);
     return startStall;
 }
 } // namespace
