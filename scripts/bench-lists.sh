@@ -39,14 +39,7 @@ cmake --build build --target veltrand_listbench >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 mkdir "$out/fake"
-cat >"$out/fake/ping" <<'EOF'
-#!/bin/sh
-for address; do :; done
-echo "--- $address ping statistics ---"
-echo "3 packets transmitted, 3 received, 0% packet loss, time 2ms"
-echo "rtt min/avg/max/mdev = 0.041/0.052/0.060/0.008 ms"
-EOF
-chmod +x "$out/fake/ping"
+cp tests/fakes/ping-at-once "$out/fake/ping"
 
 value() { sed -n "s/.*\<$1=\([^ ]*\).*/\1/p"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

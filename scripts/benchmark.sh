@@ -144,14 +144,7 @@ fi
 
 echo "(d): 7 runs over 10 servers with a ping that answers at once ..."
 mkdir "$out/fake"
-cat >"$out/fake/ping" <<'EOF'
-#!/bin/sh
-for address; do :; done
-echo "--- $address ping statistics ---"
-echo "3 packets transmitted, 3 received, 0% packet loss, time 2ms"
-echo "rtt min/avg/max/mdev = 0.041/0.052/0.060/0.008 ms"
-EOF
-chmod +x "$out/fake/ping"
+cp tests/fakes/ping-at-once "$out/fake/ping"
 PATH="$out/fake:$PATH" build/tests/veltrand_pingbench 10 7 2>/dev/null | grep '^run=' >"$out/fakeruns"
 echo "Load average $(load) at the end"
 
