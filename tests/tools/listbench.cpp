@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 namespace {
 const int pingCount = 3; // echo requests a server, as the window sends them
@@ -128,7 +127,8 @@ private:
 };
 
 // Times each paint of a widget: the widget paints inside this filter, which then swallows the
-// event it has handled. Each paint's time goes to the slot of the servers finished by then.
+// event it has handled. Each paint's time goes to the slot of the servers finished by then; the
+// end of the first paint since `paints` was last set to 0 is kept.
 class PaintTimer : public QObject
 {
 public:
@@ -139,6 +139,7 @@ public:
         widget->installEventFilter(this);
     }
     int paints = 0;
+    qint64 firstEndNs = -1;
     int finished = 0;
     QVector<qint64> byServer;
 
@@ -150,9 +151,11 @@ protected:
         inside = true;
         const qint64 before = clock.nsecsElapsed();
         watched->event(event);
+        const qint64 after = clock.nsecsElapsed();
         if (finished < byServer.size())
-            byServer[finished] = clock.nsecsElapsed() - before;
-        ++paints;
+            byServer[finished] = after - before;
+        if (paints++ == 0)
+            firstEndNs = after;
         inside = false;
         return true;
     }
@@ -200,8 +203,8 @@ public:
 };
 
 // The heap that one finished QProcess keeps once its output has been read, run as the window runs
-// its pings: started from the event loop, its error output nowhere, watched as the run's are, read
-// and left as it ended.
+// its pings: started from the event loop, its error output nowhere, read and left as it ended, and
+// watched as the run's are (the watch's connection takes memory too).
 qint64 finishedProcessHeap(const QString &program, const QStringList &arguments, int processes)
 {
     QElapsedTimer clock;
@@ -264,8 +267,8 @@ qint64 measureRun(MainWindow &window, const Controls &controls, int servers, boo
 
     const qint64 heapAtEnd = heapBytes();
     const long rssAtEnd = residentKilobytes();
-    const bool long_ = servers > 1000;
-    const int counted = long_ ? servers - 1000 : servers;
+    const bool pastThousand = servers > 1000;
+    const int counted = pastThousand ? servers - 1000 : servers;
     const QStringList arguments { QStringLiteral("-W"), QStringLiteral("1"),
                                   QStringLiteral("-c"), QString::number(pingCount),
                                   QStringLiteral("--"), QStringLiteral("127.0.0.1") };
@@ -279,9 +282,9 @@ qint64 measureRun(MainWindow &window, const Controls &controls, int servers, boo
                 medianOf(times.forkNs, 1000), medianOf(times.forkNs, servers - 20),
                 medianOf(paints.byServer, 10), medianOf(paints.byServer, 1000),
                 medianOf(paints.byServer, servers - 20),
-                static_cast<long long>((heapAtEnd - (long_ ? heapAt1000 : 0)) / counted),
+                static_cast<long long>((heapAtEnd - (pastThousand ? heapAt1000 : 0)) / counted),
                 static_cast<long long>(processHeap),
-                long_ ? double(rssAtEnd - rssAt1000) / counted : -1.0,
+                pastThousand ? double(rssAtEnd - rssAt1000) / counted : -1.0,
                 ms(runEndNs - times.endNs.at(servers - 1)), runEndNs / 1e9);
     return startStall;
 }
@@ -335,7 +338,7 @@ int main(int argc, char *argv[])
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (answeredNs >= 0 && paints.paints > 0
             && controls.progress->maximum() == servers * pingCount) {
-            shownNs = clock.nsecsElapsed();
+            shownNs = paints.firstEndNs;
             loop.quit();
         }
     });
