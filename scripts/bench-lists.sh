@@ -20,7 +20,10 @@ if [ "${1:-}" = --reader ]; then
     listener=$!
     for _ in $(seq 100); do
         grep -q ready "$events.now" 2>/dev/null && break
-        kill -0 "$listener" 2>/dev/null || { echo "bench-lists: the reader did not start" >&2; exit 1; }
+        if ! kill -0 "$listener" 2>/dev/null; then
+            echo "bench-lists: the reader did not start" >&2
+            exit 1
+        fi
         sleep 0.1
     done
     # Qt learns from the bus which events someone listens to.
@@ -91,28 +94,36 @@ for size in 100 10000 60000; do
         else
             take="$take ms" stall="$stall ms" startStall="$startStall ms"
         fi
-        printf '  %-8s %-7s %-26s %-26s %s\n' "$size" "$([ "$reader" = 1 ] && echo yes || echo no)" \
-            "$take" "$stall" "$startStall"
+        shown=no
+        [ "$reader" = 1 ] && shown=yes
+        printf '  %-8s %-7s %-26s %-26s %s\n' "$size" "$shown" "$take" "$stall" "$startStall"
     done
-    [ -s "$out/events-$size" ] \
-        && echo "           the reader received $(of "events-$size" events) events from the window"
+    if [ -s "$out/events-$size" ]; then
+        file=events-$size
+        created=$(of "$file" object:children-changed:add)
+        renamed=$(of "$file" object:property-change:accessible-name)
+        echo "           the reader received $(of "$file" events) events: ${created:-0} rows" \
+            "added (goal for a replaced list: 1 change), ${renamed:-0} names changed"
+    fi
 done
 
 echo
-echo "(f) One run over 10 000 servers with the ping that answers at once:"
+echo "(f) One run over 10 000 servers with the ping that answers at once; medians of 20 servers"
+echo "    from the 10th, the 1000th and the last ones:"
 cost10=$(of run cost10_ms) cost1000=$(of run cost1000_ms)
 costRatio=$(calc %.2f "$cost1000 / $cost10")
-echo "    a server's time from the previous ping's end to its own (its ping included), medians"
-echo "    of 20 servers: $cost10 ms from the 10th, $cost1000 ms from the 1000th, $(of run costlast_ms)" \
-    "ms at the end; the 1000th against the 10th $costRatio (goal <= 1.20: $(verdict "$costRatio <= 1.2"))"
-echo "    of which starting its ping (fork and exec): $(of run fork10_ms) ms, $(of run fork1000_ms) ms," \
-    "$(of run forklast_ms) ms; the list's repaints: $(of run paint10_ms) ms, $(of run paint1000_ms)" \
-    "ms, $(of run paintlast_ms) ms"
+echo "    a server's time, the previous ping's end to its own (its ping included): $cost10 ms," \
+    "$cost1000 ms, $(of run costlast_ms) ms;"
+echo "      the 1000th against the 10th $costRatio (goal <= 1.20: $(verdict "$costRatio <= 1.2"))"
+echo "    of it, starting the ping (fork and exec): $(of run fork10_ms) ms," \
+    "$(of run fork1000_ms) ms, $(of run forklast_ms) ms"
+echo "    the list's repaint: $(of run paint10_ms) ms, $(of run paint1000_ms) ms," \
+    "$(of run paintlast_ms) ms"
 heap=$(of run heap_b) process=$(of run process_heap_b)
-echo "    heap each finished server adds (from the 1000th on) $heap bytes, of which a finished" \
-    "QProcess keeps $process:"
-echo "    $((heap - process)) bytes beyond the process objects (goal < 1024: $(verdict "$heap - $process < 1024"));" \
-    "resident memory $(of run rss_kb) KiB a server"
+echo "    heap each finished server adds from the 1000th on: $heap bytes, of which a finished" \
+    "QProcess keeps $process;"
+echo "      $((heap - process)) bytes beyond the process objects (goal < 1024:" \
+    "$(verdict "$heap - $process < 1024")); resident memory $(of run rss_kb) KiB a server"
 finish=$(of run finish_ms)
 echo "    the run's last step $finish ms (goal < 16 ms: $(verdict "$finish < 16")); the whole run" \
     "$(of run run_s) s"

@@ -3,7 +3,8 @@
 # Not a test: stands in for a screen reader on the accessibility bus for scripts/bench-lists.sh.
 # It listens to the events a screen reader such as Orca asks for, so that Qt sends each of them
 # over the bus, as it does when a reader runs; Qt sends none that no one listens to. It writes
-# "ready" once it listens and, when it ends (SIGTERM), "events=N" with the number it received.
+# "ready" once it listens and, when it ends (SIGTERM), "events=N TYPE=N ...": the number it
+# received, in all and of each type.
 #   eventlistener.py OUTPUT-FILE
 import signal
 import sys
@@ -24,17 +25,17 @@ EVENTS = [
 ]
 
 output = sys.argv[1]
-received = 0
+received = {}
 
 
-def count(_event):
-    global received
-    received += 1
+def count(event):
+    received[event.type] = received.get(event.type, 0) + 1
 
 
 def finish():
+    types = "".join(f" {kind}={number}" for kind, number in sorted(received.items()))
     with open(output, "a", encoding="utf-8") as file:
-        file.write(f"events={received}\n")
+        file.write(f"events={sum(received.values())}{types}\n")
     pyatspi.Registry.stop()
     return GLib.SOURCE_REMOVE
 
