@@ -34,7 +34,7 @@
 #   runs      runs of (c), each in a fresh process, each beside a shell loop; 0 skips (c)
 #   servers   loopback servers of (c); a run takes about 2 s a server
 #   lists     rounds of (e), each list size with and without the accessibility bus; 0 skips (e)
-#             and (f). The run of (f) takes about 2 minutes
+#             and (f). The run of (f) takes about a minute
 # Needs a configured build/ (cmake -S . -B build); builds the programs it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
