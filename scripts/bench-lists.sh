@@ -102,8 +102,9 @@ for size in 100 10000 60000; do
         file=events-$size
         created=$(of "$file" object:children-changed:add)
         renamed=$(of "$file" object:property-change:accessible-name)
-        echo "           the reader received $(of "$file" events) events: ${created:-0} rows" \
-            "added (goal for a replaced list: 1 change), ${renamed:-0} names changed"
+        # Left out: what reaches it of the program's end, as far as it gets before it stops.
+        echo "           the reader received ${created:-0} rows added (goal for a replaced list:" \
+            "1 change), ${renamed:-0} names changed"
     fi
 done
 
