@@ -11,8 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Inside the session and its accessibility bus: COMMAND with a stand-in screen reader listening
-# (tests/tools/eventlistener.py), which appends the number of events it received to FILE.
+# Inside the session and its accessibility bus, "--reader FILE COMMAND...": COMMAND with a
+# stand-in screen reader listening (tests/tools/eventlistener.py), which then appends the number
+# of events it received, in all and of each type, to FILE.
 if [ "${1:-}" = --reader ]; then
     events=$2
     shift 2
