@@ -7,34 +7,53 @@
 # (tests/sessions/with-session.sh). It prints, with the goal of each:
 #   (a) time from process start to the first drawing of the window's content, told by the X
 #       server (tests/tools/firstpaint.cpp), and whether that drawing is, pixel for pixel, the
-#       picture of it in tests/data/
-#   (b) peak memory (VmHWM) half a second after that drawing
-#   (c) a run over N loopback servers with the real ping: its wall time against the sum of its
-#       ping processes' own lifetimes, its longest event-loop stall, the peak memory after it
+#       picture of it in tests/data/; and the time to the window's first mapping
+#   (b) peak memory (VmHWM) half a second after that drawing, and as the window maps
+#   (c) a run over N loopback servers with the real ping: its wall time against the same pings
+#       run one after the other by a shell loop, and against the sum of its ping processes' own
+#       lifetimes; its longest event-loop stall; the peak memory after it
 #   (d) the longest event-loop stall of a run over 10 servers with a fake ping that answers at
 #       once, so that the window's own work is all there is
+#   (e) server lists of 100, 10 000 and 60 000 loopback addresses from a list server on 127.0.0.1
+#       in a network namespace of its own (tests/sessions/in-netns.sh), with the fake ping, with and
+#       without an accessibility bus (tests/screenreader/with-accessibility-bus.sh, as under a screen reader):
+#       the time to take and show a list, the longest event-loop stalls then and at the start of a
+#       run (tests/tools/listbench.cpp)
+#   (f) what each server costs in one run over 10 000 of them: the 10th against the 1000th, the
+#       memory each finished server adds, the run's last step
 # Start-ups go in rounds: each round starts the three programs once, in an order that turns
 # from round to round, and a ratio is the median of the rounds' own ratios, so that a change
 # of the machine's load during the benchmark touches both sides of each ratio alike. Each
 # program is started once uncounted first ("cold" means a fresh process, not an empty cache).
-# The machine's load is printed at the start and the end: on a busy machine, times spread by
-# 10-20 % and only the ratios mean something; memory hardly moves.
+# The runs of (c) alternate with their shell loops in the same way. The machine's load is
+# printed at the start and the end: on a busy machine, times spread by 10-20 % and only the
+# ratios mean something; memory hardly moves.
 #
-# Usage: scripts/benchmark.sh [rounds=41] [runs=3] [servers=50]
+# Usage: scripts/benchmark.sh [rounds=41] [runs=3] [servers=20] [lists=3]
 #   rounds    start-up rounds; 41 take about 2 minutes
-#   runs      runs of (c), each in a fresh process; 0 skips (c)
+#   runs      runs of (c), each in a fresh process, each beside a shell loop; 0 skips (c)
 #   servers   loopback servers of (c); a run takes about 2 s a server
+#   lists     rounds of (e), each list size with and without the accessibility bus; 0 skips (e)
+#             and (f). The run of (f) takes about a minute
 # Needs a configured build/ (cmake -S . -B build); builds the programs it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${1:-}" != --in-session ]; then
-    cmake --build build --target veltrand veltrand_firstpaint veltrand_minimalwindow \
-        veltrand_pingbench >/dev/null
-    # The picture of the first paint is of a 1920x1080 screen.
-    exec env -u VELTRAND_TEST_SCREEN tests/sessions/with-session.sh "$0" --in-session "$@"
-fi
-shift
-rounds=${1:-41} runs=${2:-3} servers=${3:-50}
+case ${1:-} in
+    --in-session) shift ;;
+    *)
+        cmake --build build --target veltrand veltrand_firstpaint veltrand_minimalwindow \
+            veltrand_pingbench veltrand_listbench >/dev/null
+        # The picture of the first paint is of a 1920x1080 screen.
+        env -u VELTRAND_TEST_SCREEN tests/sessions/with-session.sh "$0" --in-session "$@"
+        if [ "${4:-3}" -gt 0 ]; then
+            # Each list size in a session and a network namespace of its own, as the tests serve
+            # their lists.
+            scripts/bench-lists.sh "${4:-3}"
+        fi
+        exit 0
+        ;;
+esac
+rounds=${1:-41} runs=${2:-3} servers=${3:-20}
 firstpaint=build/tests/veltrand_firstpaint
 minimal=build/tests/veltrand_minimalwindow
 reference=tests/data/first-paint-1920x1080.png
@@ -98,35 +117,49 @@ else
     pixels="not compared: $reference was drawn with DejaVu Sans and WenQuanYi Micro Hei"
 fi
 
+# The same pings as a run over the loopback servers, one after the other from a shell loop.
+shellLoop() {
+    local begin end i
+    begin=$(date +%s%N)
+    for i in $(seq "$servers"); do
+        ping -W 1 -c 3 -- "127.0.0.$i" >/dev/null 2>&1 || true
+    done
+    end=$(date +%s%N)
+    echo "wall_ms=$(calc %.1f "($end - $begin) / 1e6")"
+}
+
 if [ "$runs" -gt 0 ]; then
-    echo "(c): $runs runs over $servers loopback servers, each in a fresh process ..."
-    for _ in $(seq "$runs"); do
-        build/tests/veltrand_pingbench "$servers" 1 2>/dev/null | grep '^run=' >>"$out/runs"
+    echo "(c): $runs runs over $servers loopback servers, each in a fresh process, each beside" \
+        "the same pings from a shell loop ..."
+    for run in $(seq "$runs"); do
+        if [ $((run % 2)) = 1 ]; then
+            build/tests/veltrand_pingbench "$servers" 1 2>/dev/null | grep '^run=' >>"$out/runs"
+            shellLoop >>"$out/loops"
+        else
+            shellLoop >>"$out/loops"
+            build/tests/veltrand_pingbench "$servers" 1 2>/dev/null | grep '^run=' >>"$out/runs"
+        fi
     done
 fi
 
 echo "(d): 7 runs over 10 servers with a ping that answers at once ..."
 mkdir "$out/fake"
-cat >"$out/fake/ping" <<'EOF'
-#!/bin/sh
-for address; do :; done
-echo "--- $address ping statistics ---"
-echo "3 packets transmitted, 3 received, 0% packet loss, time 2ms"
-echo "rtt min/avg/max/mdev = 0.041/0.052/0.060/0.008 ms"
-EOF
-chmod +x "$out/fake/ping"
+cp tests/fakes/ping-at-once "$out/fake/ping"
 PATH="$out/fake:$PATH" build/tests/veltrand_pingbench 10 7 2>/dev/null | grep '^run=' >"$out/fakeruns"
 echo "Load average $(load) at the end"
 
 paintV=$(of veltrand painted_ms) paintM=$(of minimal painted_ms) paint0=$(of minimal-nogl painted_ms)
 peakV=$(of veltrand peak_kb) peakM=$(of minimal peak_kb) peak0=$(of minimal-nogl peak_kb)
+mapV=$(of veltrand mapped_ms) mapM=$(of minimal mapped_ms) map0=$(of minimal-nogl mapped_ms)
+mapPeakV=$(of veltrand mapped_peak_kb) mapPeakM=$(of minimal mapped_peak_kb)
+mapPeak0=$(of minimal-nogl mapped_peak_kb)
 
-# One ratio with its middle half and its goal: ratio PROGRAM REFERENCE KEY LIMIT
+# One ratio with its middle half and its goal: ratio PROGRAM REFERENCE KEY LIMIT (- for none)
 ratio() {
     local r
     r=$(ratios "$1" "$2" "$3" | median)
-    printf '%.3f [%s] <= %s: %s' "$r" "$(ratios "$1" "$2" "$3" | quartiles)" "$4" \
-        "$(verdict "$r <= $4")"
+    printf '%.3f [%s]' "$r" "$(ratios "$1" "$2" "$3" | quartiles)"
+    [ "$4" = - ] || printf ' <= %s: %s' "$4" "$(verdict "$r <= $4")"
 }
 
 echo
@@ -137,6 +170,10 @@ values "(a) first drawn content" "$(calc '%.1f ms' "$paintV")" "$(calc '%.1f ms'
     "$(calc '%.1f ms' "$paint0")"
 values "(b) peak memory" "$(calc '%.1f MiB' "$peakV / 1024")" "$(calc '%.1f MiB' "$peakM / 1024")" \
     "$(calc '%.1f MiB' "$peak0 / 1024")"
+values "(a) first map" "$(calc '%.1f ms' "$mapV")" "$(calc '%.1f ms' "$mapM")" \
+    "$(calc '%.1f ms' "$map0")"
+values "(b) memory at the map" "$(calc '%.1f MiB' "$mapPeakV / 1024")" \
+    "$(calc '%.1f MiB' "$mapPeakM / 1024")" "$(calc '%.1f MiB' "$mapPeak0 / 1024")"
 echo "Veltrand's ratios, each the median of the rounds' own (their middle half in brackets):"
 row() { printf '  %-26s %-36s %s\n' "$@"; }
 row "" "to the minimal window" "to it without the GL probe"
@@ -144,16 +181,23 @@ row "(a) first drawn content" "$(ratio veltrand minimal painted_ms 0.80)" \
     "$(ratio veltrand minimal-nogl painted_ms 1.15)"
 row "(b) peak memory" "$(ratio veltrand minimal peak_kb 0.55)" \
     "$(ratio veltrand minimal-nogl peak_kb 1.08)"
+row "(a) first map" "$(ratio veltrand minimal mapped_ms -)" \
+    "$(ratio veltrand minimal-nogl mapped_ms 1.10)"
+row "(b) memory at the map" "$(ratio veltrand minimal mapped_peak_kb -)" \
+    "$(ratio veltrand minimal-nogl mapped_peak_kb 1.05)"
 echo "Veltrand's first paint: $pixels"
 
 if [ "$runs" -gt 0 ]; then
     wall=$(of runs wall_ms) ping=$(of runs ping_ms) overhead=$(of runs overhead_ms)
     overheadPct=$(calc %.2f "100 * $overhead / $ping")
     echo
+    overLoop=$(ratios runs loops wall_ms | awk '{ print 100 * ($1 - 1) }' | median)
     echo "(c) Runs over $servers loopback servers with the real ping, medians of $runs:"
-    echo "    wall time $(calc '%.2f s' "$wall / 1000"), sum of the pings' lifetimes" \
-        "$(calc '%.2f s' "$ping / 1000"): $overheadPct % over (goal <= 2 %:" \
-        "$(verdict "$overheadPct <= 2"))"
+    echo "    wall time $(calc '%.2f s' "$wall / 1000"), the same pings from a shell loop" \
+        "$(calc '%.2f s' "$(of loops wall_ms) / 1000"): $(calc %.2f "$overLoop") % over" \
+        "(goal <= 0.5 %: $(verdict "$overLoop <= 0.5"))"
+    echo "    sum of the pings' lifetimes $(calc '%.2f s' "$ping / 1000"): $overheadPct % over" \
+        "(goal <= 2 %: $(verdict "$overheadPct <= 2"))"
     echo "    longest event-loop stall $(of runs gap_ms) ms (goal < 16 ms:" \
         "$(verdict "$(of runs gap_ms) < 16")); peak memory after the run" \
         "$(calc '%.1f MiB' "$(of runs peak_kb) / 1024")"

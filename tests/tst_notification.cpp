@@ -321,7 +321,7 @@ void TestNotification::actionOnceServiceStarts()
         FakePrograms fake;
         fake.installPing(pingReply);
         const QString config = qEnvironmentVariable("VELTRAND_TEST_BUS_CONFIG");
-        QVERIFY2(!config.isEmpty(), "run through tests/with-session.sh");
+        QVERIFY2(!config.isEmpty(), "run through tests/sessions/with-session.sh");
         runChild(QStringLiteral("actionOnceServiceStarts"),
                  { QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config,
                    QStringLiteral("--") },

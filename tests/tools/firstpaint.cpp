@@ -6,9 +6,10 @@
 // A drawing that leaves the window one plain colour (Veltrand's first one does) is not yet its
 // content; the check reads the window's middle row and column. scripts/benchmark.sh runs it.
 //   veltrand_firstpaint SETTLE_MS PROGRAM [ARGUMENT...]
-// prints "mapped_ms=M painted_ms=P size=WxH peak_kb=K": M is the first window's mapping, P the
-// drawing of its content, WxH the window's size then and K the VmHWM of the program SETTLE_MS
-// after P. The program's output is discarded. Options, before SETTLE_MS:
+// prints "mapped_ms=M mapped_peak_kb=J painted_ms=P size=WxH peak_kb=K": M is the first window's
+// mapping and J the program's VmHWM as the X server reports that mapping, P the drawing of its
+// content, WxH the window's size then and K the VmHWM of the program SETTLE_MS after P. The
+// program's output is discarded. Options, before SETTLE_MS:
 //   --first-image FILE     saves the window as that drawing left it (PNG)
 //   --settled-image FILE   saves the window as it is SETTLE_MS later
 //   --reference FILE       compares both with that picture and adds "first_differs=N
@@ -189,6 +190,7 @@ int main(int argc, char *argv[])
     xcb_window_t paintedWindow = XCB_NONE;
     QImage first;
     double mappedMs = -1;
+    long mappedPeak = -1;
     double paintedMs = -1;
     int width = 0;
     int height = 0;
@@ -213,8 +215,11 @@ int main(int argc, char *argv[])
             } else if (type == XCB_MAP_NOTIFY) {
                 const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
                 mapped.insert(map->window);
-                if (mappedMs < 0)
+                if (mappedMs < 0) {
                     mappedMs = msSince(start);
+                    // Read at once: the program goes on meanwhile, toward its first drawing.
+                    mappedPeak = peakKilobytes(pid);
+                }
             } else if (type == damageNotify && paintedMs < 0) {
                 const auto *drawn = reinterpret_cast<xcb_damage_notify_event_t *>(event);
                 const double drawnMs = msSince(start);
@@ -250,8 +255,8 @@ int main(int argc, char *argv[])
         fail("cannot write " + firstImage);
     if (!settledImage.empty() && !settled.save(QString::fromStdString(settledImage), "PNG"))
         fail("cannot write " + settledImage);
-    std::printf("mapped_ms=%.2f painted_ms=%.2f size=%dx%d peak_kb=%ld", mappedMs, paintedMs, width,
-                height, peak);
+    std::printf("mapped_ms=%.2f mapped_peak_kb=%ld painted_ms=%.2f size=%dx%d peak_kb=%ld",
+                mappedMs, mappedPeak, paintedMs, width, height, peak);
     if (!reference.isNull())
         std::printf(" first_differs=%ld settled_differs=%ld", differingPixels(first, reference),
                     differingPixels(settled, reference));
