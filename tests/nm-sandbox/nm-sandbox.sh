@@ -5,13 +5,18 @@
 # interfaces, routes or /etc/resolv.conf.
 #
 #   nm-sandbox.sh check                  exit 0 if a sandbox can run here, else 77
-#   nm-sandbox.sh start DIR IFNAME       start one; its state lives in DIR
+#   nm-sandbox.sh start DIR IFNAME [IFNAME2]
+#                                        start one; its state lives in DIR
 #   nm-sandbox.sh exec DIR -- CMD...     run CMD inside it (exit code of CMD)
 #   nm-sandbox.sh stop DIR               stop what start started (idempotent)
 #
 # The sandbox has one veth interface IFNAME (its other end IFNAMEp sits in a
 # second namespace), managed by NetworkManager through a private system bus,
-# and an active profile "veltrand-test" whose UUID is in DIR/uuid.
+# and an active profile "veltrand-test" whose UUID is in DIR/uuid. IFNAME2,
+# when given, is a second veth interface that NetworkManager manages, with no
+# profile, for a test's second connection. The bus listens inside on the usual
+# path and on DIR/run/system_bus_socket, which a process outside the sandbox
+# reaches too (DIR/bus.address holds it as a D-Bus address).
 #
 # Every process started is recorded in DIR/pids as "role pid starttime"; a PID
 # is only ever signalled or entered while its start time still matches, so a
@@ -35,7 +40,7 @@ die() {
 usage() {
     cat >&2 <<'EOF'
 usage: nm-sandbox.sh check
-       nm-sandbox.sh start DIR IFNAME
+       nm-sandbox.sh start DIR IFNAME [IFNAME2]
        nm-sandbox.sh exec DIR -- CMD [ARG...]
        nm-sandbox.sh stop DIR
 EOF
@@ -190,21 +195,22 @@ cmd_check() {
 # ---- start ---------------------------------------------------------------
 
 write_configs() {
-    local dir=$1 ifname=$2
+    local dir=$1 managed=$2
     mkdir -p "$dir/etc-NetworkManager/system-connections" \
         "$dir/etc-NetworkManager/conf.d" "$dir/var-lib-NetworkManager" \
-        "$dir/nm-conf.d" "$dir/nm-system-conf.d"
+        "$dir/nm-conf.d" "$dir/nm-system-conf.d" "$dir/run"
     chmod 700 "$dir/etc-NetworkManager/system-connections"
     : >"$dir/resolv.conf"
 
     # No <servicedir>: bus activation would start nm-dispatcher, which runs
     # the host's dispatcher scripts.
-    cat >"$dir/dbus.conf" <<'EOF'
+    cat >"$dir/dbus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>system</type>
   <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <listen>unix:path=$dir/run/system_bus_socket</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow user="*"/>
@@ -228,7 +234,7 @@ firewall-backend=none
 dhcp=internal
 
 [keyfile]
-unmanaged-devices=except:interface-name:$ifname
+unmanaged-devices=$managed
 
 [connectivity]
 enabled=false
@@ -292,12 +298,18 @@ start_failed() {
 }
 
 cmd_start() {
-    [[ $# -eq 2 ]] || usage
-    local dir=$1 ifname=$2
+    [[ $# -eq 2 || $# -eq 3 ]] || usage
+    local dir=$1 ifname=$2 second=${3-}
     [[ $EUID -eq 0 ]] || die "needs root"
     # The peer end gets a "p" appended and names are at most 15 bytes.
-    [[ $ifname =~ ^[A-Za-z0-9][A-Za-z0-9_-]{0,13}$ ]] ||
-        die "bad interface name '$ifname' (letters, digits, _ and -, at most 14)"
+    local name
+    for name in "$ifname" ${second:+"$second"}; do
+        [[ $name =~ ^[A-Za-z0-9][A-Za-z0-9_-]{0,13}$ ]] ||
+            die "bad interface name '$name' (letters, digits, _ and -, at most 14)"
+    done
+    [[ $second != "$ifname" ]] || die "the two interfaces need names of their own"
+    local managed="except:interface-name:$ifname"
+    [[ -z $second ]] || managed+=",except:interface-name:$second"
     local tool
     for tool in unshare nsenter setsid ip mount NetworkManager nmcli dbus-daemon; do
         command -v "$tool" >/dev/null || die "$tool is not installed"
@@ -317,7 +329,7 @@ cmd_start() {
     trap "start_failed $(printf '%q' "$dir")" EXIT
     trap 'exit 130' INT TERM
 
-    write_configs "$dir" "$ifname"
+    write_configs "$dir" "$managed"
     local host_net host_mnt token
     host_net=$(ns_of self net)
     host_mnt=$(ns_of self mnt)
@@ -331,10 +343,12 @@ cmd_start() {
     local peer=$ANCHOR_PID
 
     nsenter -t "$MAIN" -n -m -u --wdns=/ -- "$BASH" "$SELF" _setup \
-        "$dir" "$ifname" "$peer" "$host_net" "$host_mnt" "$token" ||
+        "$dir" "$peer" "$host_net" "$host_mnt" "$token" "$ifname" ${second:+"$second"} ||
         die "could not set up the namespace"
     # Carrier on the veth needs both ends up.
-    nsenter -t "$peer" -n -- ip link set dev "${ifname}p" up
+    for name in "$ifname" ${second:+"$second"}; do
+        nsenter -t "$peer" -n -- ip link set dev "${name}p" up
+    done
 
     : >"$dir/dbus.address"
     start_daemon "$dir" dbus "$dir/dbus.log" _dbus "$dir" "$host_net" "$host_mnt" "$token"
@@ -346,15 +360,19 @@ cmd_start() {
     done
 
     start_daemon "$dir" nm "$dir/NetworkManager.log" \
-        _nm "$dir" "$ifname" "$host_net" "$host_mnt" "$token"
-    local nm=$DAEMON_PID state=""
+        _nm "$dir" "$host_net" "$host_mnt" "$token" "$ifname" ${second:+"$second"}
+    local nm=$DAEMON_PID state="" ready
     until_deadline "$WAIT_SECONDS"
     while :; do
         if [[ $(in_main nmcli -t -f RUNNING general 2>/dev/null) == running ]]; then
-            state=$(in_main nmcli -t -f DEVICE,STATE device 2>/dev/null |
-                sed -n "s/^$ifname://p")
-            # "disconnected": managed, with carrier, ready to take a profile.
-            [[ $state == disconnected ]] && break
+            ready=yes
+            for name in "$ifname" ${second:+"$second"}; do
+                state=$(in_main nmcli -t -f DEVICE,STATE device 2>/dev/null |
+                    sed -n "s/^$name://p")
+                # "disconnected": managed, with carrier, ready to take a profile.
+                [[ $state == disconnected ]] || { ready=no; break; }
+            done
+            [[ $ready == yes ]] && break
         fi
         kill -0 "$nm" 2>/dev/null || fail_with_log "$dir/NetworkManager.log" "NetworkManager exited"
         before_deadline || fail_with_log "$dir/NetworkManager.log" \
@@ -375,6 +393,7 @@ cmd_start() {
 
     echo "$ifname" >"$dir/ifname"
     echo "$uuid" >"$dir/uuid"
+    echo "unix:path=$dir/run/system_bus_socket" >"$dir/bus.address"
     trap - EXIT INT TERM
 }
 
@@ -394,10 +413,14 @@ guard() {
 }
 
 inner_setup() {
-    local dir=$1 ifname=$2 peer=$3 host_net=$4 host_mnt=$5 token=$6
+    local dir=$1 peer=$2 host_net=$3 host_mnt=$4 token=$5
+    shift 5
     guard_ns "$host_net" "$host_mnt"
     ip link set lo up
-    ip link add name "$ifname" type veth peer name "${ifname}p" netns "$peer"
+    local name
+    for name in "$@"; do
+        ip link add name "$name" type veth peer name "${name}p" netns "$peer"
+    done
     # Read-only: with a writable sysfs NetworkManager waits for udev, which
     # never hears of devices in another namespace.
     mount -t sysfs -o ro,nosuid,nodev,noexec sysfs /sys
@@ -426,12 +449,15 @@ inner_dbus() {
 }
 
 inner_nm() {
-    local dir=$1 ifname=$2
-    guard "$3" "$4" "$5"
+    local dir=$1
+    guard "$2" "$3" "$4"
+    shift 4
     local -a nets=(/sys/class/net/*)
     nets=("${nets[@]#/sys/class/net/}")
-    [[ ${#nets[@]} -eq 2 && " ${nets[*]} " == *" lo "* && " ${nets[*]} " == *" $ifname "* ]] ||
-        die "guard: expected only lo and $ifname in /sys/class/net, found: ${nets[*]}"
+    local expected
+    expected=$(printf '%s\n' lo "$@" | sort)
+    [[ $(printf '%s\n' "${nets[@]}" | sort) == "$expected" ]] ||
+        die "guard: expected only lo and $* in /sys/class/net, found: ${nets[*]}"
     exec NetworkManager --debug \
         --config="$dir/NetworkManager.conf" \
         --config-dir="$dir/nm-conf.d" \
