@@ -73,6 +73,9 @@ Message forStep(const StepEnd &failure)
                  detail };
     if (failure.kind == StepEnd::Kind::TimedOut)
         return { timedOutSentence(failure), detail };
+    if (failure.kind == StepEnd::Kind::BusCall)
+        return { Texts::tr("NetworkManager 没有保存该网络连接现有的DNS设置，连接保持不变。"),
+                 detail };
     const QString known = knownReason(failure.standardError);
     if (!known.isEmpty())
         return { known, detail };
@@ -94,6 +97,15 @@ Message forLookup(const StepEnd &listing)
     const QString known = knownReason(listing.standardError);
     return { known.isEmpty() ? Texts::tr("nmcli 无法列出网络连接。") : known,
              listing.standardError };
+}
+
+Message forProfileRead(const StepEnd &reading)
+{
+    if (reading.kind == StepEnd::Kind::TimedOut)
+        return { timedOutSentence(reading), reading.text() };
+    const QString known = knownReason(reading.standardError);
+    return { known.isEmpty() ? Texts::tr("无法读取该网络连接的DNS设置，未作任何更改。") : known,
+             reading.text() };
 }
 
 Message forPingStart(const QString &errorString)

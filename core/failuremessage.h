@@ -26,6 +26,8 @@ Message forStep(const StepEnd &failure);
 // Why the profile listing found nothing, when nmcli failed and said why; empty when it listed
 // the profiles or said nothing, so that only the choice of device is left in doubt.
 Message forLookup(const StepEnd &listing);
+// The profile's DNS settings could not be read ("nmcli con show UUID").
+Message forProfileRead(const StepEnd &reading);
 // A ping that could not be started; `errorString` is QProcess's.
 Message forPingStart(const QString &errorString);
 

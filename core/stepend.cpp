@@ -13,6 +13,7 @@ QString StepEnd::text() const
         break;
     case Kind::FailedToStart:
     case Kind::Crashed:
+    case Kind::BusCall:
         text += errorString;
         break;
     }

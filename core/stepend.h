@@ -9,12 +9,13 @@
 // well (exit code 0) or not.
 struct StepEnd
 {
-    enum class Kind { FailedToStart, Crashed, TimedOut, ExitCode };
+    // BusCall: a call to NetworkManager over D-Bus that failed, errorString says why.
+    enum class Kind { FailedToStart, Crashed, TimedOut, ExitCode, BusCall };
 
     QString command; // the program and its first words, "nmcli con mod"
     Kind kind = Kind::ExitCode;
     int exitCode = 0;
-    QString errorString; // QProcess's own words, for a start failure or a crash
+    QString errorString; // QProcess's own words, for a start failure or a crash; D-Bus's
     QString standardError; // what the program wrote there, trimmed
     int timeLimitMs = 0;
 

@@ -2,6 +2,7 @@
 #include "network/networkutils.h"
 
 #include "network/childguard.h"
+#include "network/networkmanagerbus.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,6 +19,7 @@ int NetworkUtils::stepTimeLimitMs = defaultStepTimeLimitMs;
 
 NetworkUtils::NetworkUtils(QObject *parent)
     : QObject(parent)
+    , bus(new NetworkManagerBus(this))
 {
     qRegisterMetaType<StepEnd>();
 }
@@ -50,23 +52,14 @@ QStringList NetworkUtils::getInterfaces()
     return result;
 }
 
-// Deliberate: by value, as declared.
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-void NetworkUtils::changeDns(QHostAddress dns, QString uuid)
+void NetworkUtils::changeDns(const QString &uuid, const ProfileWrite &write)
 {
-    reconfigure(uuid,
-                { QStringLiteral("ipv4.dns"), dns.toString(),
-                  QStringLiteral("ipv4.ignore-auto-dns"), QStringLiteral("yes") },
-                { &NetworkUtils::restartSuccessed, &NetworkUtils::changeFailed });
+    reconfigure(uuid, write, { &NetworkUtils::restartSuccessed, &NetworkUtils::changeFailed });
 }
 
-void NetworkUtils::restoreAutoDns(const QString &uuid)
+void NetworkUtils::restoreDns(const QString &uuid, const ProfileWrite &write)
 {
-    // An empty value clears the profile's own servers; "ipv4.dns" without a value is refused.
-    reconfigure(uuid,
-                { QStringLiteral("ipv4.dns"), QString(), QStringLiteral("ipv4.ignore-auto-dns"),
-                  QStringLiteral("no") },
-                { &NetworkUtils::autoDnsRestored, &NetworkUtils::restoreFailed });
+    reconfigure(uuid, write, { &NetworkUtils::autoDnsRestored, &NetworkUtils::restoreFailed });
 }
 
 void NetworkUtils::release(NetworkUtils *utils)
@@ -103,7 +96,7 @@ void NetworkUtils::finishReleased()
         connect(utils, &NetworkUtils::restartSuccessed, &loop,
                 [ended] { ended(QStringLiteral("the profile is changed and reactivated")); });
         connect(utils, &NetworkUtils::autoDnsRestored, &loop, [ended] {
-            ended(QStringLiteral("the profile has automatic DNS again and is reactivated"));
+            ended(QStringLiteral("the profile has its DNS back and is reactivated"));
         });
         connect(utils, &NetworkUtils::changeFailed, &loop, failed);
         connect(utils, &NetworkUtils::restoreFailed, &loop, failed);
@@ -115,17 +108,62 @@ void NetworkUtils::finishReleased()
     loop.exec();
 }
 
-void NetworkUtils::reconfigure(const QString &uuid, const QStringList &settings,
+void NetworkUtils::reconfigure(const QString &uuid, const ProfileWrite &write,
                                const Outcome &outcome)
 {
     changing = true;
+    inEffect.reset();
+    if (write.keep.isNull()) {
+        modify(uuid, write, outcome);
+        return;
+    }
+    // Nothing is written unless the settings as they were are safe in the profile.
+    bus->writeUserData(uuid, NetworkManagerBus::keptDnsKey(), write.keep,
+                       [this, uuid, write, outcome](const NetworkManagerBus::Answer &answer) {
+                           if (answer.ok()) {
+                               modify(uuid, write, outcome);
+                               return;
+                           }
+                           StepEnd failure;
+                           failure.command = QStringLiteral("NetworkManager Update2");
+                           failure.kind = StepEnd::Kind::BusCall;
+                           failure.errorString = answer.error;
+                           reportFailure(outcome, failure);
+                       });
+}
+
+void NetworkUtils::modify(const QString &uuid, const ProfileWrite &write, const Outcome &outcome)
+{
+    const auto next = [this, uuid, write, outcome] {
+        if (write.forget)
+            forget(uuid, outcome);
+        else
+            reactivate(uuid, outcome);
+    };
+    // Settings already as they should be: "nmcli con mod" refuses to be called without any.
+    if (write.settings.isEmpty()) {
+        next();
+        return;
+    }
     ChildGuard *modification = client(QStringLiteral("mod"), outcome);
     // A profile that was not changed is not reactivated.
-    onSuccess(modification, outcome, [this, uuid, outcome] { reactivate(uuid, outcome); });
+    onSuccess(modification, outcome, next);
     modification->start(QLatin1String(clientProgram),
                         QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid }
-                            + settings,
+                            + write.settings,
                         stepTimeLimitMs);
+}
+
+void NetworkUtils::forget(const QString &uuid, const Outcome &outcome)
+{
+    // The settings are back: a kept value left behind holds what the profile holds now, which a
+    // later undo would put back once more.
+    bus->writeUserData(uuid, NetworkManagerBus::keptDnsKey(), QString(),
+                       [this, uuid, outcome](const NetworkManagerBus::Answer &answer) {
+                           if (!answer.ok())
+                               qDebug() << "the kept DNS settings stay:" << answer.error;
+                           reactivate(uuid, outcome);
+                       });
 }
 
 ChildGuard *NetworkUtils::client(const QString &command, const Outcome &outcome)
@@ -150,8 +188,16 @@ void NetworkUtils::reactivate(const QString &uuid, const Outcome &outcome)
                 if (status == QProcess::NormalExit)
                     qDebug() << exitCode;
             });
-    onSuccess(reactivation, outcome,
-              [this, outcome] { finish([this, outcome] { emit(this->*outcome.succeeded)(); }); });
+    onSuccess(reactivation, outcome, [this, outcome] {
+        bus->readDnsConfiguration([this, outcome](const NetworkManagerBus::Answer &answer,
+                                                  const QList<DnsInEffect::Entry> &entries) {
+            if (answer.ok())
+                inEffect = entries;
+            else
+                qDebug() << "the DNS in effect cannot be read:" << answer.error;
+            finish([this, outcome] { emit(this->*outcome.succeeded)(); });
+        });
+    });
     reactivation->start(QLatin1String(clientProgram),
                         { QStringLiteral("con"), QStringLiteral("up"), uuid }, stepTimeLimitMs);
 }

@@ -2,16 +2,20 @@
 #ifndef NETWORKUTILS_H
 #define NETWORKUTILS_H
 
+#include "core/dnsineffect.h"
+#include "core/dnsplan.h"
 #include "core/stepend.h"
 
-#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class ChildGuard;
+class NetworkManagerBus;
 
 // The program's operations on the system's network configuration.
 class NetworkUtils : public QObject
@@ -27,14 +31,15 @@ public:
     // "name:address" for every IPv4 address with a broadcast address, loopback excluded.
     QStringList getInterfaces();
 
-    // Makes `dns` the only IPv4 DNS server of the profile `uuid`, then reactivates the profile.
-    // Returns at once; the outcome is one of the two signals.
-    // Deliberate: both by value, the operation's signature as the window has always called it.
-    void changeDns(QHostAddress dns, QString uuid);
-    // Gives the profile `uuid` its IPv4 DNS servers from the network again (no servers of its
-    // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
-    // at once; the outcome is autoDnsRestored or restoreFailed.
-    void restoreAutoDns(const QString &uuid);
+    // The apply: writes `write` into the profile `uuid` (what it keeps first, then its settings),
+    // reactivates the profile and reads what NetworkManager then puts into effect. Returns at
+    // once; the outcome is restartSuccessed or changeFailed.
+    void changeDns(const QString &uuid, const ProfileWrite &write);
+    // The undo, in the same steps; the outcome is autoDnsRestored or restoreFailed.
+    void restoreDns(const QString &uuid, const ProfileWrite &write);
+    // After a success: NetworkManager's DNS configuration once the profile was reactivated;
+    // empty when it could not be read.
+    const std::optional<QList<DnsInEffect::Entry>> &dnsInEffect() const { return inEffect; }
     // Deletes `utils`, or, while it is changing a profile, lets the change run to its end first:
     // the application object holds it meanwhile, and it goes once its outcome has been reported.
     static void release(NetworkUtils *utils);
@@ -65,9 +70,12 @@ private:
         void (NetworkUtils::*succeeded)();
         void (NetworkUtils::*failed)(StepEnd);
     };
-    // Runs "nmcli con mod UUID SETTINGS...", then, once that has succeeded, "nmcli con up UUID";
-    // the outcome's signals tell how it ended.
-    void reconfigure(const QString &uuid, const QStringList &settings, const Outcome &outcome);
+    // Keeps, runs "nmcli con mod UUID SETTINGS...", forgets, runs "nmcli con up UUID" and reads
+    // the DNS in effect, each step once the one before has succeeded; the outcome's signals tell
+    // how it ended.
+    void reconfigure(const QString &uuid, const ProfileWrite &write, const Outcome &outcome);
+    void modify(const QString &uuid, const ProfileWrite &write, const Outcome &outcome);
+    void forget(const QString &uuid, const Outcome &outcome);
     // A step "nmcli con COMMAND ...", not started yet; a start failure is reported.
     ChildGuard *client(const QString &command, const Outcome &outcome);
     void reactivate(const QString &uuid, const Outcome &outcome);
@@ -83,6 +91,8 @@ private:
     // of that report have returned.
     bool changing = false;
     bool released = false; // by its window: it deletes itself once the change has ended
+    NetworkManagerBus *bus;
+    std::optional<QList<DnsInEffect::Entry>> inEffect;
 };
 
 #endif // NETWORKUTILS_H

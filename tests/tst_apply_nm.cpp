@@ -181,8 +181,9 @@ void TestApplyNm::unknownProfileIsReported()
     NetworkUtils utils;
     QSignalSpy failed(&utils, &NetworkUtils::changeFailed);
     QSignalSpy succeeded(&utils, &NetworkUtils::restartSuccessed);
-    utils.changeDns(QHostAddress(QString::fromLatin1(bestServer)),
-                    QStringLiteral("00000000-0000-4000-8000-000000000000"));
+    ProfileWrite write;
+    write.settings = QStringList { "ipv4.dns", bestServer, "ipv4.ignore-auto-dns", "yes" };
+    utils.changeDns(QStringLiteral("00000000-0000-4000-8000-000000000000"), write);
     QVERIFY(failed.wait(10000));
     const auto failure = qvariant_cast<StepEnd>(failed.at(0).at(0));
     QCOMPARE(failure.command, QStringLiteral("nmcli con mod"));

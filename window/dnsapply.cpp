@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/changetext.h"
 #include "core/pingsummary.h"
+#include "network/profilereader.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
 
@@ -39,18 +41,75 @@ void MainWindow::setDns()
     const QString device = chosenDevice();
     if (device.isEmpty())
         return;
+    // Only the server of this test, confirmed for it, is written.
+    const ProfileChange change { ProfileChange::Apply, device, QHostAddress(bestDns),
+                                 testGeneration };
+    changeProfile(
+        change, [this, change](const ProfileState &state) { return confirmApply(change, state); });
+}
+
+std::optional<MainWindow::ConfirmedChange> MainWindow::confirmApply(const ProfileChange &change,
+                                                                    const ProfileState &state)
+{
+    const ProfileDns::Settings &current = state.profile->settings;
+    QHostAddress server = change.server;
+    QString text = tr("将重启网络以生效，确认？");
+    // NetworkManager refuses IPv6 servers for such a profile: the best IPv4 server is offered.
+    if (server.protocol() == QAbstractSocket::IPv6Protocol
+        && !ProfileDns::takesServers(current.ipv6)) {
+        const QString refused = tr("网卡 %1 的网络连接不用 IPv6（ipv6.method %2），不能使用 IPv6 "
+                                   "服务器 %3。")
+                                    .arg(change.device, current.ipv6.method, server.toString());
+        const QString fallback = fastestIpv4Server();
+        if (fallback.isEmpty()) {
+            OkBox::warning(this, tr("错误"),
+                           refused + QLatin1Char('\n')
+                               + tr("本次测试中没有应答的 IPv4 服务器，未作任何更改。"));
+            return std::nullopt;
+        }
+        server = QHostAddress(fallback);
+        text = refused + QLatin1Char('\n')
+            + tr("改用本次测试中最快的 IPv4 服务器 %1？将重启网络以生效。").arg(fallback);
+    }
+    text += QLatin1Char('\n')
+        + tr("网卡 %1 的DNS服务器将改为 %2。").arg(change.device, server.toString())
+        + QLatin1Char('\n') + ChangeText::nowUses(*state.profile);
+    // Without NetworkManager's bus the settings as they are cannot be kept for an undo.
+    const bool keep = state.keptError.isEmpty() && !state.kept;
+    if (!state.keptError.isEmpty())
+        text += QLatin1Char('\n') + tr("无法保存现在的DNS设置，之后不能恢复它们。");
+
     // The box runs a nested event loop: a list that arrives meanwhile resets the test, and the
-    // window may go. Only the server the user confirmed, for the test it belongs to, is written.
-    const int confirmedTest = testGeneration;
-    const QHostAddress confirmedServer(bestDns);
+    // window may go.
     const QPointer<MainWindow> self(this);
-    const auto answer = QMessageBox::warning(
-        this, tr("警告"),
-        tr("将重启网络以生效，确认？") + QLatin1Char('\n')
-            + tr("网卡 %1 的DNS服务器将改为 %2。").arg(device, confirmedServer.toString()),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (!self || answer != QMessageBox::Yes || testReplaced(confirmedTest)
-        || refusedWhileUnderWay())
-        return;
-    changeProfile({ ProfileChange::Apply, device, confirmedServer, confirmedTest });
+    const auto answer = QMessageBox::warning(this, tr("警告"), text,
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (!self || answer != QMessageBox::Yes)
+        return std::nullopt;
+    // The first apply keeps what the profile had; a later one keeps that, never a server of ours.
+    ConfirmedChange confirmed;
+    confirmed.write.settings = ProfileDns::changes(current, DnsPlan::forApply(current, server));
+    if (keep)
+        confirmed.write.keep = ProfileDns::keptText(current);
+    confirmed.changed = tr("网卡 %1 的DNS服务器已改为 %2。").arg(change.device, server.toString());
+    confirmed.server = server.toString();
+    return confirmed;
+}
+
+QString MainWindow::fastestIpv4Server() const
+{
+    QVector<double> averages;
+    QVector<QString> summaries;
+    QVector<int> indexes;
+    for (int i = 0; i < dnsList.size() && i < pingReadings.size(); ++i) {
+        if (QHostAddress(dnsList.at(i)).protocol() != QAbstractSocket::IPv4Protocol
+            || !pingReadings.at(i).answered())
+            continue;
+        averages << pingReadings.at(i).averageMs;
+        summaries << pingReadings.at(i).summary;
+        indexes << i;
+    }
+    if (indexes.isEmpty())
+        return {};
+    return dnsList.at(indexes.at(PingSummary::bestIndex(averages, summaries)));
 }

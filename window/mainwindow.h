@@ -2,6 +2,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "core/dnsplan.h"
 #include "core/failuremessage.h"
 #include "core/pingreading.h"
 #include "core/stepend.h"
@@ -20,6 +21,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class ListReplyGuard;
 class MultiListView;
@@ -28,6 +30,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
 struct MainWindowForm;
+struct ProfileState;
 
 // True once the best server of the last test has been written to a connection; cleared by every
 // reset. Deliberate: a process-wide flag, not a member of the window, as the flows have always
@@ -91,31 +94,53 @@ private:
     // The row at bestIndex is told that it is the best and drawn in the best server's colour.
     void markBestItem();
 
-    // Applying the best server is setDns: dnsapply.cpp. The undo, the profile's DNS back to
-    // automatic, from the ☰ menu: dnsundo.cpp.
+    // Applying the best server is setDns: dnsapply.cpp. The undo, the profile's DNS back as it
+    // was before the first apply, or to automatic, from the ☰ menu: dnsundo.cpp.
     void undoDns();
 
-    // What the apply and the undo share once confirmed: profilechange.cpp, profilelookup.cpp
+    // What the apply and the undo share: profilechange.cpp, profilelookup.cpp
     struct ProfileChange
     {
         enum Purpose { Apply, Undo };
         Purpose purpose;
         QString device;
-        QHostAddress server; // an apply's: the server the user confirmed
+        QHostAddress server; // an apply's: the best server of its test
         int confirmedTest = 0; // an apply's: the test that server is the best of
     };
+    // What the user confirmed: what is written, the success box's line that names it, and the
+    // server that should then be the first in effect (empty: whichever of the device's).
+    struct ConfirmedChange
+    {
+        ProfileWrite write;
+        QString changed;
+        QString server;
+    };
+    // Asks the user, from what the profile holds now; nothing when the change is not to be made.
+    using Confirmation = std::function<std::optional<ConfirmedChange>(const ProfileState &)>;
+    std::optional<ConfirmedChange> confirmApply(const ProfileChange &change,
+                                                const ProfileState &state); // dnsapply.cpp
+    // The fastest server of the run with an IPv4 address that answered; empty when none did.
+    QString fastestIpv4Server() const; // dnsapply.cpp
+    std::optional<ConfirmedChange> confirmUndo(const QString &device,
+                                               const ProfileState &state); // dnsundo.cpp
     // The interface chosen in comboBox_hw; empty, after a box that says so, when there is none.
     QString chosenDevice();
     // True, after the box that asks the user to wait, while an apply or an undo is under way.
     bool refusedWhileUnderWay();
     // True, after a box that says so, when the test an apply was confirmed for has been reset.
     bool testReplaced(int confirmedTest);
-    // Finds the chosen interface's profile, changes it and shows how that ended; under way until
-    // the outcome box has been closed.
-    void changeProfile(const ProfileChange &change);
-    // Has NetworkUtils write the change into the profile `uuid`, with one handler for each of its
-    // outcomes.
-    void writeProfile(const ProfileChange &change, const QString &uuid);
+    // Finds the chosen interface's profile, reads its DNS, asks `confirm`, changes the profile and
+    // shows how that ended; under way from here until the outcome box has been closed.
+    void changeProfile(const ProfileChange &change, const Confirmation &confirm);
+    // True, after a box that says so, when an apply's test has been replaced: the change ends.
+    bool changeStale(const ProfileChange &change);
+    // With the profile read: asks the user, then writes what was confirmed.
+    void confirmChange(const ProfileChange &change, const Confirmation &confirm,
+                       const QString &uuid, const ProfileState &state);
+    // Has NetworkUtils write the confirmed change into the profile `uuid`, with one handler for
+    // each of its outcomes.
+    void writeProfile(const ProfileChange &change, const QString &uuid,
+                      const ConfirmedChange &confirmed);
     void showUuidWarning(const FailureMessage::Message &reason = {});
     // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
     // listing ended; an empty UUID when there is none. `done` runs from the event loop, whatever

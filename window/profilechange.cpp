@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/changetext.h"
 #include "core/failuremessage.h"
 #include "network/networkutils.h"
+#include "network/profilereader.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
 
@@ -40,42 +42,84 @@ bool MainWindow::testReplaced(int confirmedTest)
     return true;
 }
 
-void MainWindow::changeProfile(const ProfileChange &change)
+void MainWindow::changeProfile(const ProfileChange &change, const Confirmation &confirm)
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
     changeUnderWay = true;
-    const auto found = [this, change](const QString &uuid, const StepEnd &listing) {
-        const QPointer<MainWindow> self(this);
-        // An apply writes the best server of the test it was confirmed for; an undo needs none.
-        if (change.purpose == ProfileChange::Apply && testReplaced(change.confirmedTest)) {
-            if (self)
-                changeUnderWay = false;
-            return;
-        }
-        if (uuid.isEmpty()) {
-            showUuidWarning(FailureMessage::forLookup(listing));
-            if (self)
-                changeUnderWay = false;
-            return;
-        }
-        writeProfile(change, uuid);
-    };
-    lookUpProfile(change.device, found);
+    lookUpProfile(change.device,
+                  [this, change, confirm](const QString &uuid, const StepEnd &listing) {
+                      if (uuid.isEmpty()) {
+                          const QPointer<MainWindow> self(this);
+                          showUuidWarning(FailureMessage::forLookup(listing));
+                          if (self)
+                              changeUnderWay = false;
+                          return;
+                      }
+                      // What the profile holds now, for the confirmation to tell and the change to
+                      // start from.
+                      ProfileReader::read(this, uuid, lookupTimeLimitMs,
+                                          [this, change, confirm, uuid](const ProfileState &state) {
+                                              confirmChange(change, confirm, uuid, state);
+                                          });
+                  });
 }
 
-void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid)
+bool MainWindow::changeStale(const ProfileChange &change)
+{
+    if (change.purpose != ProfileChange::Apply)
+        return false;
+    const QPointer<MainWindow> self(this);
+    if (!testReplaced(change.confirmedTest))
+        return false;
+    if (self)
+        changeUnderWay = false;
+    return true;
+}
+
+void MainWindow::confirmChange(const ProfileChange &change, const Confirmation &confirm,
+                               const QString &uuid, const ProfileState &state)
+{
+    // Each box runs a nested event loop, during which the window may go.
+    const QPointer<MainWindow> self(this);
+    if (changeStale(change))
+        return;
+    if (!state.profile) {
+        OkBox::warning(this, tr("错误"), FailureMessage::forProfileRead(state.reading).text());
+        if (self)
+            changeUnderWay = false;
+        return;
+    }
+    const std::optional<ConfirmedChange> confirmed = confirm(state);
+    if (!self)
+        return;
+    if (!confirmed) {
+        changeUnderWay = false;
+        return;
+    }
+    if (changeStale(change))
+        return;
+    // Anything that must hold of the confirmed server before it is written goes here.
+    writeProfile(change, uuid, *confirmed);
+}
+
+void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid,
+                              const ConfirmedChange &confirmed)
 {
     const bool apply = change.purpose == ProfileChange::Apply;
-    const QString changed
-        = tr("网卡 %1 的DNS服务器已改为 %2。").arg(change.device, change.server.toString());
-    const QString success
-        = apply ? tr("重启成功") + QLatin1Char('\n') + changed : tr("已恢复自动获取DNS");
-    const auto succeeded = [this, change, success] {
+    const QPointer<NetworkUtils> utils(networkUtils);
+    const auto succeeded = [this, change, confirmed, utils] {
         // The profile no longer holds the best server, so it may be applied again.
         if (change.purpose == ProfileChange::Undo)
             dnsApplied = false;
+        std::optional<DnsInEffect::Verdict> verdict;
+        if (utils && utils->dnsInEffect())
+            verdict = DnsInEffect::judge(*utils->dnsInEffect(), change.device, confirmed.server);
+        QString text
+            = confirmed.changed + QLatin1Char('\n') + ChangeText::inEffect(verdict, change.device);
+        if (change.purpose == ProfileChange::Apply)
+            text = tr("重启成功") + QLatin1Char('\n') + text;
         const QPointer<MainWindow> self(this);
-        OkBox::information(this, tr("成功"), success);
+        OkBox::information(this, tr("成功"), text);
         if (!self)
             return;
         // A reset since the confirmation began a new test, which nothing has applied yet.
@@ -83,11 +127,12 @@ void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid)
             dnsApplied = true;
         changeUnderWay = false;
     };
-    const auto failed = [this, apply](const StepEnd &failure) {
+    const QString undoFailed
+        = confirmed.write.forget ? tr("恢复DNS服务器失败：%1") : tr("恢复自动获取DNS失败：%1");
+    const auto failed = [this, apply, undoFailed](const StepEnd &failure) {
         const QString reason = FailureMessage::forStep(failure).text();
         const QPointer<MainWindow> self(this);
-        OkBox::warning(this, tr("错误"),
-                       apply ? reason : tr("恢复自动获取DNS失败：%1").arg(reason));
+        OkBox::warning(this, tr("错误"), apply ? reason : undoFailed.arg(reason));
         if (self)
             changeUnderWay = false;
     };
@@ -98,11 +143,11 @@ void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid)
     if (apply) {
         connect(networkUtils, &NetworkUtils::restartSuccessed, this, succeeded);
         connect(networkUtils, &NetworkUtils::changeFailed, this, failed);
-        networkUtils->changeDns(change.server, uuid);
+        networkUtils->changeDns(uuid, confirmed.write);
     } else {
         connect(networkUtils, &NetworkUtils::autoDnsRestored, this, succeeded);
         connect(networkUtils, &NetworkUtils::restoreFailed, this, failed);
-        networkUtils->restoreAutoDns(uuid);
+        networkUtils->restoreDns(uuid, confirmed.write);
     }
 }
 

@@ -39,5 +39,6 @@ cd "$scratch"
 "$sandbox" exec "$dir" -- env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
     QT_QPA_PLATFORM=offscreen LC_ALL=C HOME="$scratch/home" TMPDIR="$scratch/tmp" \
     XDG_RUNTIME_DIR="$scratch/runtime" \
+    DBUS_SYSTEM_BUS_ADDRESS="$(cat "$dir/bus.address")" \
     VELTRAND_SANDBOX_IFNAME="$ifname" VELTRAND_SANDBOX_UUID="$(cat "$dir/uuid")" \
     "$test_binary"
