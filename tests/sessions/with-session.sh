@@ -8,6 +8,11 @@
 # the services it starts itself. A test that wants a second, empty bus finds the same configuration
 # in VELTRAND_TEST_BUS_CONFIG.
 #
+# The system bus address names a socket that nothing listens on: the program's calls to
+# NetworkManager's D-Bus interface fail at once, as where NetworkManager cannot be reached, and
+# never meet the machine's own NetworkManager. A test that runs a system bus of its own sets
+# DBUS_SYSTEM_BUS_ADDRESS itself, after this.
+#
 # VELTRAND_TEST_SCREEN gives the screen another size than 1920x1080 (e.g. 1366x768).
 set -euo pipefail
 # shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
@@ -97,4 +102,5 @@ fi
 env -u DBUS_SESSION_BUS_ADDRESS \
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb TMPDIR="$scratch/tmp" HOME="$scratch/home" \
     XDG_RUNTIME_DIR="$scratch/runtime" LANG=C.UTF-8 VELTRAND_TEST_BUS_CONFIG="$bus_config" \
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/bus/no-system-bus" \
     dbus-run-session --config-file="$bus_config" -- "$@"
