@@ -170,6 +170,11 @@ std::optional<Settings> fromKeptText(const QString &text)
     return settings;
 }
 
+QString nothingKept()
+{
+    return QStringLiteral("none");
+}
+
 QStringList changes(const Settings &from, const Settings &to)
 {
     QStringList arguments;

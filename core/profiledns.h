@@ -57,6 +57,10 @@ std::optional<Profile> fromTerse(const QByteArray &output);
 // every part, each valid.
 QString keptText(const Settings &settings);
 std::optional<Settings> fromKeptText(const QString &text);
+// What stands in the profile's user data once an undo has put the kept settings back, "none":
+// NetworkManager 1.42 drops a profile's stored secrets when an update takes its last user data
+// away, so the key stays.
+QString nothingKept();
 
 // The arguments after "nmcli con mod UUID" that turn the DNS of `from` into that of `to`: only
 // the settings that differ, IPv4's first.

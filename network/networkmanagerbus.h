@@ -35,8 +35,9 @@ public:
     // The value of `key` in the user data of the profile `uuid`; an empty text when it has none.
     void readUserData(const QString &uuid, const QString &key,
                       const std::function<void(const Answer &, const QString &value)> &done);
-    // Sets `key` to `value` in the profile's user data, on disk; a null value removes the key.
-    // The profile's other settings, its secrets among them, stay as they are.
+    // Sets `key` to `value` in the profile's user data, on disk. The profile's other settings,
+    // its secrets among them, stay as they are; `value` must not be empty, which NetworkManager
+    // takes for no value, and a profile whose last user data goes loses its stored secrets.
     void writeUserData(const QString &uuid, const QString &key, const QString &value,
                        const std::function<void(const Answer &)> &done);
     // DnsManager's Configuration, in the order of the resolver's list.

@@ -158,7 +158,7 @@ void NetworkUtils::forget(const QString &uuid, const Outcome &outcome)
 {
     // The settings are back: a kept value left behind holds what the profile holds now, which a
     // later undo would put back once more.
-    bus->writeUserData(uuid, NetworkManagerBus::keptDnsKey(), QString(),
+    bus->writeUserData(uuid, NetworkManagerBus::keptDnsKey(), ProfileDns::nothingKept(),
                        [this, uuid, outcome](const NetworkManagerBus::Answer &answer) {
                            if (!answer.ok())
                                qDebug() << "the kept DNS settings stay:" << answer.error;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The apply flow against a real NetworkManager. apply-real-nm.sh runs this inside a sandbox that
-// has one interface with one active profile; nothing here reaches the machine's own network.
+// has one interface with one active profile, and a second interface for a second connection;
+// nothing here reaches the machine's own network.
 #include "controls.h"
+#include "core/profiledns.h"
 #include "drivenprogram.h"
 #include "fakeprograms.h"
 #include "listbench.h"
@@ -10,6 +12,7 @@
 #include "messageboxanswerer.h"
 #include "nmclioutput.h"
 #include "processwatch.h"
+#include "sandboxprofiles.h"
 #include "testmain.h"
 #include "testruns.h"
 #include "twinprofiles.h"
@@ -27,9 +30,15 @@ class TestApplyNm : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void applyWritesBestServer();
     void failuresLeaveProfileAlone_data();
     void failuresLeaveProfileAlone();
+    void ipv6Servers_data();
+    void ipv6Servers();
+    void inEffectBesideASecondConnection_data();
+    void inEffectBesideASecondConnection();
+    void keepingLeavesTheProfileAlone();
     void unknownProfileIsReported();
     void listArrivingDuringConfirmationWritesNothing();
     void twinNamesChangeOnlyTheActiveProfile();
@@ -40,15 +49,16 @@ private slots:
 private:
     // What the apply's boxes say, as MessageBoxAnswerer::describe writes them, for the
     // sandbox's interface.
-    QString confirmation() const
+    QString confirmation(const QString &now = QStringLiteral("没有DNS服务器")) const
     {
         return "warning | window | 警告 | 将重启网络以生效，确认？\n网卡 " + ifname
-            + " 的DNS服务器将改为 127.0.0.53。 | Yes No | Yes";
+            + " 的DNS服务器将改为 127.0.0.53。\n现在使用：" + now + " | Yes No | Yes";
     }
     QString success() const
     {
         return "information | window | 成功 | 重启成功\n网卡 " + ifname
-            + " 的DNS服务器已改为 127.0.0.53。 | Ok | Ok";
+            + " 的DNS服务器已改为 127.0.0.53。\n正在使用：127.0.0.53 是首先使用的DNS服务器。 | "
+              "Ok | Ok";
     }
 
     QString ifname;
@@ -73,13 +83,14 @@ QString dnsInEffect(const QString &ifname)
 
 void setProfileBack(const QString &uuid)
 {
-    QCOMPARE(
-        nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
-        QString());
-    QCOMPARE(nmcliOutput({ "con", "up", uuid }).left(33),
-             QStringLiteral("Connection successfully activated"));
+    QCOMPARE(SandboxProfiles::set(uuid, { "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
+             QString());
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
 }
+
+// What the profile kept before an apply that found it as the sandbox makes it.
+const char keptSandboxProfile[] = "ipv4.dns=;ipv4.ignore-auto-dns=no;ipv4.dns-priority=0;"
+                                  "ipv6.dns=;ipv6.ignore-auto-dns=no;ipv6.dns-priority=0";
 
 // Runs `action` `delayMs` after "nmcli con mod" has started.
 class AtModification : public QObject
@@ -110,6 +121,11 @@ void TestApplyNm::initTestCase()
     ListServer::serveThisProcess();
 }
 
+void TestApplyNm::init()
+{
+    QCOMPARE(SandboxProfiles::reset(uuid), QString());
+}
+
 void TestApplyNm::applyWritesBestServer()
 {
     MainWindow window;
@@ -128,52 +144,183 @@ void TestApplyNm::applyWritesBestServer()
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
              QStringLiteral("activated"));
+    // What the profile held, kept in it for an undo.
+    QCOMPARE(SandboxProfiles::kept(uuid), QLatin1String(keptSandboxProfile));
 }
 
 void TestApplyNm::failuresLeaveProfileAlone_data()
 {
-    QTest::addColumn<QString>("best");
     QTest::addColumn<bool>("shortName");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
 
-    // The address is literal, so it goes to nmcli, which refuses it for ipv4.dns.
-    QTest::newRow("IPv6 server")
-        << "::1" << false
-        << "warning | window | 错误 | NetworkManager "
-           "没有接受对该网络连接的修改，连接保持不变。\nnmcli con mod: exit code 1: Error: Failed "
-           "to modify connection 'veltrand-test': ipv4.dns: 1. DNS server address is invalid | "
-           "Ok | Ok";
-    // grep keeps the line, but its device is another one.
+    // grep keeps the line, but its device is another one: nothing is asked.
     QTest::newRow("interface name a prefix of the device")
-        << bestServer << true
-        << "warning | centralWidget | 错误 | 无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | "
-           "Ok";
+        << true
+        << QStringList { "warning | centralWidget | 错误 | "
+                         "无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok" };
+    QTest::newRow("declined") << false << QStringList { confirmation("127.0.0.54") };
 }
 
 void TestApplyNm::failuresLeaveProfileAlone()
 {
-    QFETCH(QString, best);
     QFETCH(bool, shortName);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
 
-    QCOMPARE(
-        nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
-        QString());
+    setProfileBack(uuid);
     MainWindow window;
     const Controls controls(window);
-    MainWindowProbe(window).setFinishedRun(best, answered);
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
     if (shortName)
         controls.setInterfaces({ ifname.chopped(1) + QStringLiteral(":10.200.0.2") });
 
     MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
+    answerer.answerWith(QMessageBox::No);
     controls.apply->click();
-    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QVERIFY(answerer.waitForBoxes(messages.size(), 30000));
     QTest::qWait(300);
-    QCOMPARE(answerer.seen().size(), 2);
-    QCOMPARE(answerer.describe(1), message);
+    QCOMPARE(answerer.described(), messages);
     QVERIFY(!dnsApplied);
+    QVERIFY(!MainWindowProbe(window).changeUnderWay());
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
+    QCOMPARE(SandboxProfiles::kept(uuid), QStringLiteral("none"));
+}
+
+void TestApplyNm::ipv6Servers_data()
+{
+    QTest::addColumn<QStringList>("profile"); // set on the sandbox's profile first
+    QTest::addColumn<QStringList>("summaries"); // of fd00::99, the best, and 127.0.0.53
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("dns"); // ipv4.dns,ipv6.dns,ipv6.ignore-auto-dns,ipv6.dns-priority
+    QTest::addColumn<QString>("first"); // in effect
+
+    const QStringList both { answered, "20.000/21.000/22.000/0.500" };
+    const QString device = qEnvironmentVariable("VELTRAND_SANDBOX_IFNAME");
+    // At an equal priority NetworkManager would put the profile's IPv4 server first.
+    const QString written = "information | window | 成功 | 重启成功\n网卡 " + device
+        + " 的DNS服务器已改为 fd00::99。\n正在使用：fd00::99 是首先使用的DNS服务器。 | Ok | Ok";
+    const QString asked = "warning | window | 警告 | 将重启网络以生效，确认？\n网卡 " + device
+        + " 的DNS服务器将改为 fd00::99。\n现在使用：127.0.0.54 | Yes No | Yes";
+    QTest::newRow("method auto, beside an IPv4 server")
+        << QStringList { "ipv4.dns", "127.0.0.54", "ipv6.method", "auto" } << both
+        << QStringList { asked, written } << "127.0.0.54\nfd00\\:\\:99\nyes\n99"
+        << device + " fd00::99";
+    QTest::newRow("method manual, beside an IPv4 server")
+        << QStringList { "ipv4.dns", "127.0.0.54",     "ipv6.method",
+                         "manual",   "ipv6.addresses", "fd00::2/64" }
+        << both << QStringList { asked, written } << "127.0.0.54\nfd00\\:\\:99\nyes\n99"
+        << device + " fd00::99";
+    // NetworkManager takes no IPv6 server here: the fastest IPv4 server of the run is offered.
+    const QString refused = "网卡 " + device
+        + " 的网络连接不用 IPv6（ipv6.method disabled），不能使用 IPv6 服务器 fd00::99。";
+    QTest::newRow("method disabled: the IPv4 server instead")
+        << QStringList() << both
+        << QStringList { "warning | window | 警告 | " + refused
+                             + "\n改用本次测试中最快的 IPv4 服务器 "
+                               "127.0.0.53？将重启网络以生效。\n网卡 "
+                             + device
+                             + " 的DNS服务器将改为 127.0.0.53。\n现在使用：没有DNS服务器 | Yes No "
+                               "| Yes",
+                         "information | window | 成功 | 重启成功\n网卡 " + device
+                             + " 的DNS服务器已改为 127.0.0.53。\n正在使用：127.0.0.53 "
+                               "是首先使用的DNS服务器。 | Ok | Ok" }
+        << "127.0.0.53\n\nno\n0" << device + " 127.0.0.53";
+    QTest::newRow("method disabled, no IPv4 server answered")
+        << QStringList() << QStringList { answered, "000/999/999/0" }
+        << QStringList { "warning | window | 错误 | " + refused
+                         + "\n本次测试中没有应答的 IPv4 服务器，未作任何更改。 | Ok | Ok" }
+        << "no\n0"
+        << "none";
+}
+
+void TestApplyNm::ipv6Servers()
+{
+    QFETCH(QStringList, profile);
+    QFETCH(QStringList, summaries);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, dns);
+    QFETCH(QString, first);
+
+    QCOMPARE(SandboxProfiles::set(uuid, profile), QString());
+    MainWindow window;
+    MainWindowProbe(window).setFinishedRun({ "fd00::99", bestServer }, summaries);
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    Controls(window).apply->click();
+    QVERIFY(answerer.waitForBoxes(boxes.size(), 30000));
+    QTest::qWait(300);
+    QCOMPARE(answerer.described(), boxes);
+    QCOMPARE(nmcliOutput({ "-g", "ipv4.dns,ipv6.dns,ipv6.ignore-auto-dns,ipv6.dns-priority", "con",
+                           "show", uuid }),
+             dns);
+    QCOMPARE(SandboxProfiles::firstInEffect(), first);
+}
+
+void TestApplyNm::inEffectBesideASecondConnection_data()
+{
+    QTest::addColumn<QStringList>("second"); // its IPv4 settings
+    QTest::addColumn<QString>("line"); // the success box's last line
+
+    const QStringList own { "ipv4.method", "manual",     "ipv4.addresses", "10.210.0.2/24",
+                            "ipv4.dns",    "127.0.0.99", "ipv6.method",    "disabled" };
+    const QString behind = "但网卡 " + SecondConnection::ifname()
+        + " 上的连接的DNS服务器 127.0.0.99 排在 127.0.0.53 之前。";
+    // The profile is reactivated after it, which puts the other connection first.
+    QTest::newRow("activated first, with its own DNS")
+        << own + QStringList { "ipv4.never-default", "yes" } << behind;
+    QTest::newRow("holding the default route")
+        << own + QStringList { "ipv4.gateway", "10.210.0.1", "ipv4.never-default", "no" } << behind;
+    // What NetworkManager gives a VPN.
+    QTest::newRow("a DNS priority of 50")
+        << own + QStringList { "ipv4.never-default", "yes", "ipv4.dns-priority", "50" } << behind;
+    QTest::newRow("a negative DNS priority")
+        << own + QStringList { "ipv4.never-default", "yes", "ipv4.dns-priority", "-1" }
+        << "但系统没有使用 127.0.0.53：别的网络连接的DNS服务器优先。";
+}
+
+void TestApplyNm::inEffectBesideASecondConnection()
+{
+    QFETCH(QStringList, second);
+    QFETCH(QString, line);
+
+    const SecondConnection other(second);
+    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+    QCOMPARE(other.up(), QString());
+    MainWindow window;
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    Controls(window).apply->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    // "重启成功", the change, and where that leaves the server.
+    QCOMPARE(
+        answerer.seen().at(1).text.split('\n'),
+        QStringList({ "重启成功", "网卡 " + ifname + " 的DNS服务器已改为 127.0.0.53。", line }));
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
+}
+
+void TestApplyNm::keepingLeavesTheProfileAlone()
+{
+    // An 802.1X password is a secret that NetworkManager keeps, and GetSettings leaves out.
+    const SecondConnection secret({ "ipv4.method", "manual", "ipv4.addresses", "10.220.0.2/24",
+                                    "ipv6.method", "disabled", "802-1x.eap", "md5",
+                                    "802-1x.identity", "user", "802-1x.password", "s3cret" });
+    QVERIFY2(secret.error.isEmpty(), qPrintable(secret.error));
+    const QStringList everything { "--show-secrets", "-t", "con", "show", secret.uuid };
+    const QString before = nmcliOutput(everything);
+    QVERIFY2(before.contains("802-1x.password:s3cret"), qPrintable(before));
+
+    QCOMPARE(SandboxProfiles::keep(secret.uuid, keptSandboxProfile), QString());
+    QCOMPARE(SandboxProfiles::kept(secret.uuid), QLatin1String(keptSandboxProfile));
+    // nmcli 1.42 shows nothing of the user data: all it shows is as it was.
+    QCOMPARE(nmcliOutput(everything), before);
+    // The kept text stays through nmcli's own changes of the profile, and is forgotten when told,
+    // the password staying.
+    QCOMPARE(nmcliOutput({ "con", "mod", secret.uuid, "ipv4.dns", "127.0.0.9" }), QString());
+    QCOMPARE(SandboxProfiles::kept(secret.uuid), QLatin1String(keptSandboxProfile));
+    QCOMPARE(SandboxProfiles::keep(secret.uuid, ProfileDns::nothingKept()), QString());
+    QCOMPARE(SandboxProfiles::kept(secret.uuid), QStringLiteral("none"));
+    QCOMPARE(nmcliOutput({ "--show-secrets", "-g", "802-1x.password", "con", "show", secret.uuid }),
+             QStringLiteral("s3cret"));
 }
 
 void TestApplyNm::unknownProfileIsReported()
@@ -198,18 +345,18 @@ void TestApplyNm::unknownProfileIsReported()
 
 void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
 {
-    QCOMPARE(
-        nmcliOutput({ "con", "mod", uuid, "ipv4.dns", "127.0.0.54", "ipv4.ignore-auto-dns", "no" }),
-        QString());
+    setProfileBack(uuid);
     ListBench bench;
     QVERIFY(bench.listening);
     bench.server.enqueue(ListServer::ok("127.0.0.2\n"));
     bench.probe.setFinishedRun(bestServer, answered);
-    bench.controls.update->click();
 
     // The list comes in while the user reads the box; then the user confirms.
     MessageBoxAnswerer answerer;
-    answerer.whileOpen([&](const MessageBoxAnswerer::Seen &) {
+    answerer.whileOpen([&](const MessageBoxAnswerer::Seen &seen) {
+        if (seen.title != QLatin1String("警告"))
+            return;
+        bench.controls.update->click();
         QVERIFY(QTest::qWaitFor(
             [&] { return rowAddresses(bench.window) == QStringList { "127.0.0.2" }; }, 10000));
     });
@@ -224,6 +371,7 @@ void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
                             "。 | Ok | Ok"));
     QVERIFY(!dnsApplied);
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
+    QCOMPARE(SandboxProfiles::kept(uuid), QStringLiteral("none"));
 }
 
 void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
@@ -281,7 +429,7 @@ void TestApplyNm::actionDuringTheChange()
     QTest::qWait(300);
     QVERIFY(QTest::qWaitFor([&] { return !bench.probe.testing(); }, 10000));
     // The change goes on to its end and says so; a start during it waits for it.
-    QStringList expected { confirmation(), success() };
+    QStringList expected { confirmation("127.0.0.54"), success() };
     if (!listArrives && pressedDuringTheChange)
         expected << "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
     // The waiting box may be open when the outcome's box comes on top of it.

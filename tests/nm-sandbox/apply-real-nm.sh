@@ -11,6 +11,8 @@ sandbox=$here/nm-sandbox.sh
 . "$here/../sessions/leftovers.sh"
 mark_test_run
 readonly ifname=vapply0
+# For a second connection, whose DNS may come before the profile's.
+readonly second_ifname=vapply1
 
 status=0
 "$sandbox" check || status=$?
@@ -32,7 +34,7 @@ trap cleanup EXIT
 # time limit, would leave them running.
 after_exit cleanup
 
-"$sandbox" start "$dir" "$ifname"
+"$sandbox" start "$dir" "$ifname" "$second_ifname"
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 cd "$scratch"
@@ -41,4 +43,5 @@ cd "$scratch"
     XDG_RUNTIME_DIR="$scratch/runtime" \
     DBUS_SYSTEM_BUS_ADDRESS="$(cat "$dir/bus.address")" \
     VELTRAND_SANDBOX_IFNAME="$ifname" VELTRAND_SANDBOX_UUID="$(cat "$dir/uuid")" \
-    "$test_binary"
+    VELTRAND_SANDBOX_SECOND_IFNAME="$second_ifname" \
+    "$test_binary" "${@:2}"

@@ -42,6 +42,19 @@ public:
         w.bestIndex = 0;
         w.bestDns = dns;
     }
+    // The state a finished run of `servers` leaves, each with its summary; the first is the best.
+    void setFinishedRun(const QStringList &servers, const QStringList &summaries)
+    {
+        w.takeServerList(servers);
+        w.pingReadings.clear();
+        w.pingResults.clear();
+        for (const QString &summary : summaries) {
+            w.pingReadings << PingReading::fromOutput(pingOutput(summary));
+            w.pingResults << w.pingReadings.constLast().summary;
+        }
+        w.bestIndex = 0;
+        w.bestDns = servers.value(0);
+    }
     // Row `row` shows what a ping with the reply times `summary` gives, as when its ping has ended.
     void showResult(int row, const QString &summary)
     {
