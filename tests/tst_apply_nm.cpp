@@ -354,7 +354,7 @@ void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
     // The list comes in while the user reads the box; then the user confirms.
     MessageBoxAnswerer answerer;
     answerer.whileOpen([&](const MessageBoxAnswerer::Seen &seen) {
-        if (seen.title != QLatin1String("警告"))
+        if (seen.title != QStringLiteral("警告"))
             return;
         bench.controls.update->click();
         QVERIFY(QTest::qWaitFor(

@@ -44,7 +44,7 @@ std::optional<MainWindow::ConfirmedChange> MainWindow::confirmUndo(const QString
     const ProfileDns::Settings target = DnsPlan::forUndo(current, state.kept);
     const bool putBack = undo == DnsPlan::Undo::PutBack;
     const QString question = putBack
-        ? tr("网卡 %1 的DNS服务器将恢复为 %2，它的网络连接将重启，确认？")
+        ? tr("网卡 %1 的DNS服务器将恢复为：%2。它的网络连接将重启，确认？")
               .arg(device, ChangeText::servers(target))
         : tr("网卡 %1 的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？").arg(device);
 
@@ -58,7 +58,7 @@ std::optional<MainWindow::ConfirmedChange> MainWindow::confirmUndo(const QString
     confirmed.write.settings = ProfileDns::changes(current, target);
     confirmed.write.forget = putBack;
     confirmed.changed = putBack
-        ? tr("网卡 %1 的DNS服务器已恢复为 %2。").arg(device, ChangeText::servers(target))
+        ? tr("网卡 %1 的DNS服务器已恢复为：%2。").arg(device, ChangeText::servers(target))
         : tr("已恢复自动获取DNS");
     // Whichever of the servers that come back is first: the in-effect line names it.
     return confirmed;
