@@ -183,10 +183,9 @@ QStringList changes(const Settings &from, const Settings &to)
         const Family &will = familyOf(to, family);
         const QString prefix = QLatin1String(families[family]) + QLatin1Char('.');
         // An empty value clears the list; the setting without a value is refused.
-        if (was.servers != will.servers)
-            arguments << prefix + QStringLiteral("dns") << will.servers.join(QLatin1Char(','));
-        if (was.ignoreAuto != will.ignoreAuto)
-            arguments << prefix + QStringLiteral("ignore-auto-dns") << flagText(will.ignoreAuto);
+        if (was.servers != will.servers || was.ignoreAuto != will.ignoreAuto)
+            arguments << prefix + QStringLiteral("dns") << will.servers.join(QLatin1Char(','))
+                      << prefix + QStringLiteral("ignore-auto-dns") << flagText(will.ignoreAuto);
         if (was.priority != will.priority)
             arguments << prefix + QStringLiteral("dns-priority") << QString::number(will.priority);
     }

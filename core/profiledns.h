@@ -62,8 +62,9 @@ std::optional<Settings> fromKeptText(const QString &text);
 // away, so the key stays.
 QString nothingKept();
 
-// The arguments after "nmcli con mod UUID" that turn the DNS of `from` into that of `to`: only
-// the settings that differ, IPv4's first.
+// The arguments after "nmcli con mod UUID" that turn the DNS of `from` into that of `to`, IPv4's
+// first: a family's servers and whether it ignores automatic ones where either differs, its
+// priority where that differs.
 QStringList changes(const Settings &from, const Settings &to);
 
 // Whether NetworkManager takes DNS servers of the profile's own for this family's method:

@@ -68,9 +68,13 @@ const QString answered = QLatin1String(ApplyBench::answered);
 const char uuidWarning[] = "warning | centralWidget | 错误 | "
                            "无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok";
 // What the apply's boxes say, the interface and the server named under the first sentence.
+// The fake nmcli's profile has a server of its own; no NetworkManager answers on the bus here, so
+// nothing can be kept for an undo, and what is in effect is unknown.
 QString confirmationText(const QString &device = QStringLiteral("eth0"))
 {
-    return "将重启网络以生效，确认？\n网卡 " + device + " 的DNS服务器将改为 114.114.114.114。";
+    return "将重启网络以生效，确认？\n网卡 " + device
+        + " 的DNS服务器将改为 114.114.114.114。\n现在使用：192.0.2.53\n"
+          "无法保存现在的DNS设置，之后不能恢复它们。";
 }
 QString confirmation(const QString &device = QStringLiteral("eth0"))
 {
@@ -78,7 +82,8 @@ QString confirmation(const QString &device = QStringLiteral("eth0"))
 }
 QString successText(const QString &device = QStringLiteral("eth0"))
 {
-    return "重启成功\n网卡 " + device + " 的DNS服务器已改为 114.114.114.114。";
+    return "重启成功\n网卡 " + device
+        + " 的DNS服务器已改为 114.114.114.114。\n无法从 NetworkManager 读取正在使用的DNS服务器。";
 }
 QString success(const QString &device = QStringLiteral("eth0"))
 {
@@ -92,10 +97,14 @@ const char applied[]
     = "information | window | 请重新测试 | 您已经设置过了，请重新测试一遍。 | Ok | Ok";
 const char undoConfirmation[]
     = "warning | window | 警告 | 网卡 eth0 "
-      "的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？ | Yes No | No";
-const char restored[] = "information | window | 成功 | 已恢复自动获取DNS | Ok | Ok";
+      "的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？\n现在使用：192.0.2.53\n"
+      "无法读取之前保存的DNS设置，只能恢复为自动获取。 | Yes No | No";
+const char restored[] = "information | window | 成功 | "
+                        "已恢复自动获取DNS\n无法从 NetworkManager 读取正在使用的DNS服务器。 | Ok | "
+                        "Ok";
 
 const QStringList listingCall = Profiles::listingCall();
+const QStringList readCall = Profiles::readCall();
 const QStringList reactivation = Profiles::reactivation();
 const QStringList restoreCall = Profiles::restoration();
 QStringList modification(const QString &uuid = QLatin1String(wiredUuid))
@@ -224,11 +233,14 @@ void TestApply::confirmationDeclined()
 
     bench.answerer.answerWith(QMessageBox::No);
     bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(1));
     QTest::qWait(300);
     QCOMPARE(bench.boxes(), QStringList { confirmation() });
-    QCOMPARE(processesOf(*bench.window), processes);
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+    // The profile was looked up and read for the confirmation, and nothing written.
+    QCOMPARE(processesOf(*bench.window).size(), processes.size() + 1);
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, readCall }));
     QVERIFY(!dnsApplied);
+    QVERIFY(!bench.probe->changeUnderWay());
 }
 
 void TestApply::confirmedApply()
@@ -256,26 +268,28 @@ void TestApply::confirmedApply()
     QCOMPARE(bench.boxes(), QStringList({ confirmation(), success() }));
     QCOMPARE(appliedWhileOpen, QList<bool>({ false, false }));
     QVERIFY(dnsApplied);
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
+    QCOMPARE(bench.nmcliCalls(),
+             QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
     QCOMPARE(bench.fakes.events(),
              QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
-                           "nmcli end" }));
+                           "nmcli end", "nmcli start", "nmcli end" }));
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), QStringList { "0" });
 }
 
 void TestApply::reconfigurationFails_data()
 {
-    QTest::addColumn<QString>("showCode");
+    QTest::addColumn<QString>("readCode");
     QTest::addColumn<QString>("modCode");
     QTest::addColumn<QString>("upCode");
     QTest::addColumn<QList<QStringList>>("calls");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QStringList>("exitLines");
 
-    // Where a step has no code of its own, it ends with 0 (the listing lists first).
+    // Where a step has no code of its own, it ends with 0 (the listing lists first, the profile
+    // reads as it is).
     const QString none;
-    const QList<QStringList> all { listingCall, modification(), reactivation };
-    const QList<QStringList> noReactivation { listingCall, modification() };
+    const QList<QStringList> all { listingCall, readCall, modification(), reactivation };
+    const QList<QStringList> noReactivation { listingCall, readCall, modification() };
     // The leading sentence of each kind of end; the words themselves are FailureMessage's.
     const QString activationFailed
         = "无法激活该网络连接：请确认网线已插好或无线网络已连接，然后再试。\n";
@@ -305,7 +319,7 @@ void TestApply::reconfigurationFails_data()
         << none << "kill -KILL $$" << none << noReactivation
         << crashed + "nmcli con mod: Process crashed" << QStringList();
     QTest::newRow("nmcli gone before the modification")
-        << "rm -f -- \"$0\"" << none << none << QList<QStringList> { listingCall }
+        << "rm -f -- \"$0\"" << none << none << QList<QStringList> { listingCall, readCall }
         << cannotRun + "nmcli con mod: execvp: No such file or directory" << QStringList();
     QTest::newRow("nmcli gone before the reactivation")
         << none << "rm -f -- \"$0\"" << none << noReactivation
@@ -320,7 +334,7 @@ void TestApply::reconfigurationFails_data()
 
 void TestApply::reconfigurationFails()
 {
-    QFETCH(QString, showCode);
+    QFETCH(QString, readCode);
     QFETCH(QString, modCode);
     QFETCH(QString, upCode);
     QFETCH(QList<QStringList>, calls);
@@ -328,7 +342,7 @@ void TestApply::reconfigurationFails()
     QFETCH(QStringList, exitLines);
 
     Bench bench;
-    bench.installNmcli(modCode, upCode, showCode);
+    bench.installNmcli(modCode, upCode, {}, Profiles::listing(), readCode);
     DebugCapture debug;
     // Only the step that hangs meets the shortened time limit; the others keep the program's
     // own, so that on a busy machine none of them reaches it first. A step takes its limit as it
@@ -407,17 +421,19 @@ void TestApply::lookup()
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    QVERIFY(bench.answerer.waitForBoxes(2));
+    // Without a profile there is nothing to confirm.
+    QVERIFY(bench.answerer.waitForBoxes(uuid.isEmpty() ? 1 : 2));
     QTest::qWait(100);
     if (uuid.isEmpty()) {
         const QString warning = reason.isEmpty()
             ? uuidWarning
             : QString(uuidWarning).replace("设备 |", "设备\n" + reason + " |");
-        QCOMPARE(bench.boxes(), QStringList({ confirmation(device), warning }));
+        QCOMPARE(bench.boxes(), QStringList { warning });
         QVERIFY(!dnsApplied);
     } else {
         QCOMPARE(bench.boxes(), QStringList({ confirmation(device), success(device) }));
-        QCOMPARE(bench.nmcliCalls().value(1), modification(uuid));
+        QCOMPARE(bench.nmcliCalls().value(1), Profiles::readCall(uuid));
+        QCOMPARE(bench.nmcliCalls().value(2), modification(uuid));
     }
     QCOMPARE(processesOf(*bench.window).size(), processes + 1);
     if (!nmcliInstalled)
@@ -451,9 +467,9 @@ void TestApply::injectedNamesAreOnlySearched()
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    QVERIFY(bench.answerer.waitForBoxes(2));
+    QVERIFY(bench.answerer.waitForBoxes(1));
     QTest::qWait(100);
-    QCOMPARE(bench.boxes(), QStringList({ confirmation(device), uuidWarning }));
+    QCOMPARE(bench.boxes(), QStringList { uuidWarning });
     QVERIFY(!QFile::exists(mark));
     QCOMPARE(bench.fakes.calls("id"), QList<QStringList>());
     QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
@@ -470,11 +486,19 @@ void TestApply::overlappingPresses()
 
     Bench bench;
     QVERIFY(bench.startSlowApply(slowCall));
+    // During the lookup the confirmation is still to come, after the waiting box, which takes
+    // the first answer.
+    const bool beforeConfirmation = slowCall == 1;
+    if (beforeConfirmation)
+        bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(3));
     QTest::qWait(700);
-    QCOMPARE(bench.boxes(), QStringList({ confirmation(), busy, success() }));
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
+    QCOMPARE(bench.boxes(),
+             beforeConfirmation ? QStringList({ busy, confirmation(), success() })
+                                : QStringList({ confirmation(), busy, success() }));
+    QCOMPARE(bench.nmcliCalls(),
+             QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
     QVERIFY(dnsApplied);
 }
 
@@ -499,14 +523,14 @@ void TestApply::retryAfterFailureShowsOneSuccess()
                            confirmation(), success() }));
     QVERIFY(dnsApplied);
     QCOMPARE(bench.nmcliCalls(),
-             QList<QStringList>(
-                 { listingCall, modification(), listingCall, modification(), reactivation }));
+             QList<QStringList>({ listingCall, readCall, modification(), listingCall, readCall,
+                                  modification(), reactivation }));
 
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(5));
     QCOMPARE(bench.box(4),
              "information | window | 请重新测试 | 您已经设置过了，请重新测试一遍。 | Ok | Ok");
-    QCOMPARE(bench.nmcliCalls().size(), 5);
+    QCOMPARE(bench.nmcliCalls().size(), 7);
 }
 
 void TestApply::resetMidway_data()
@@ -526,6 +550,11 @@ void TestApply::resetMidway()
     server.enqueue(ListServer::ok("127.0.0.2\n"));
     DebugCapture debug;
     QVERIFY(bench.startSlowApply(slowCall));
+    // During the lookup the confirmation is still to come: a waiting box takes the first answer.
+    const bool start = action == "start";
+    const bool beforeConfirmation = slowCall == 1;
+    if (start && beforeConfirmation)
+        bench.answerer.answerWith(QMessageBox::Yes);
     if (action == "reset")
         bench.probe->resetTest();
     else if (action == "list")
@@ -534,19 +563,22 @@ void TestApply::resetMidway()
         Controls(*bench.window).start->click();
 
     // A start waits for the change. A reset never cuts it: once the profile is being changed, the
-    // change runs to its end and says so; before that, the result it was confirmed for is gone.
-    const bool start = action == "start";
-    const bool stale = !start && slowCall == 1;
-    QStringList expected { confirmation() };
-    if (start)
+    // change runs to its end and says so; before the confirmation, the result it was for is gone.
+    const bool stale = !start && beforeConfirmation;
+    QStringList expected;
+    if (start && beforeConfirmation)
+        expected << busy;
+    if (!stale)
+        expected << confirmation();
+    if (start && !beforeConfirmation)
         expected << busy;
     expected << (stale ? replaced : success());
     QVERIFY(bench.answerer.waitForBoxes(expected.size()));
     QTest::qWait(300);
     QCOMPARE(bench.boxes(), expected);
     const QList<QStringList> calls = stale
-        ? QList<QStringList> { listingCall }
-        : QList<QStringList> { listingCall, modification(), reactivation };
+        ? QList<QStringList> { listingCall, readCall }
+        : QList<QStringList> { listingCall, readCall, modification(), reactivation };
     QCOMPARE(bench.nmcliCalls(), calls);
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")),
              stale ? QStringList() : QStringList { "0" });
@@ -612,22 +644,24 @@ void TestApply::actionInTheTurnAfterAStep()
     QVERIFY(watch.last("/bin/bash"));
 
     // Only the first operation runs, and its own outcome is shown; a reset before an apply's
-    // profile is known leaves nothing to apply.
+    // confirmation leaves nothing to apply.
     const bool stale = !undoFirst && second == "reset" && after == "lookup";
     QStringList expected { undoFirst ? restored : stale ? replaced : success() };
+    if (!stale)
+        expected << (undoFirst ? undoConfirmation : confirmation());
     if (second != "reset")
         expected << busy;
-    QVERIFY(bench.answerer.waitForBoxes(expected.size() + 1));
+    QVERIFY(bench.answerer.waitForBoxes(expected.size()));
     QTest::qWait(300);
+    // After the lookup the confirmation is still to come; the waiting box may still be open when
+    // the next box comes on top of it.
     QStringList boxes = bench.boxes();
-    QCOMPARE(boxes.takeFirst(), undoFirst ? undoConfirmation : confirmation());
-    // The waiting box may still be open when the outcome's box comes on top of it.
     boxes.sort();
     expected.sort();
     QCOMPARE(boxes, expected);
     const QList<QStringList> calls = stale
-        ? QList<QStringList> { listingCall }
-        : QList<QStringList> { listingCall, undoFirst ? restoreCall : modification(),
+        ? QList<QStringList> { listingCall, readCall }
+        : QList<QStringList> { listingCall, readCall, undoFirst ? restoreCall : modification(),
                                reactivation };
     QCOMPARE(bench.nmcliCalls(), calls);
     QCOMPARE(dnsApplied, !undoFirst && second != "reset");
@@ -656,11 +690,12 @@ void TestApply::appliesAgainAfterANewTest()
     QVERIFY(dnsApplied);
     // Every server answered alike: the first is the best.
     QCOMPARE(bestRows(*bench.window), QList<int> { 0 });
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, modification(), reactivation }));
+    QCOMPARE(bench.nmcliCalls(),
+             QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(4));
     QCOMPARE(bench.box(3), applied);
-    QCOMPARE(bench.nmcliCalls().size(), 3);
+    QCOMPARE(bench.nmcliCalls().size(), 4);
 }
 
 void TestApply::windowClosedMidway_data()
@@ -674,7 +709,9 @@ void TestApply::windowClosedMidway()
 
     Bench bench;
     QVERIFY(bench.startSlowApply(slowCall));
-    QCOMPARE(bench.boxes(), QStringList { confirmation() });
+    // The confirmation follows the lookup.
+    const bool beforeConfirmation = slowCall == 1;
+    QCOMPARE(bench.boxes(), beforeConfirmation ? QStringList() : QStringList { confirmation() });
 
     // A change that has begun outlives the window and goes once it has ended; a lookup ends with
     // the window, and nothing has changed then.
@@ -689,10 +726,10 @@ void TestApply::windowClosedMidway()
     } else {
         QVERIFY(reported.wait(10000));
         QCOMPARE(bench.nmcliCalls(),
-                 QList<QStringList>({ listingCall, modification(), reactivation }));
+                 QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
         QVERIFY(QTest::qWaitFor([&] { return !utils; }, 5000));
     }
-    QCOMPARE(bench.answerer.seen().size(), 1);
+    QCOMPARE(bench.answerer.seen().size(), beforeConfirmation ? 0 : 1);
 }
 
 void TestApply::hangingLookupEndsWholePipeline_data()
@@ -722,14 +759,13 @@ void TestApply::hangingLookupEndsWholePipeline()
     if (closeWindow) {
         bench.closeWindow();
     } else {
-        QVERIFY(bench.answerer.waitForBoxes(2));
+        QVERIFY(bench.answerer.waitForBoxes(1));
         QCOMPARE(bench.boxes(),
-                 QStringList({ confirmation(),
-                               QString(uuidWarning)
+                 QStringList { QString(uuidWarning)
                                    .replace("设备 |",
                                             "设备\nnmcli con show 在 1.5 秒内没有完成，已被中止："
                                             "NetworkManager 没有应答，请稍后再试。\nnmcli con "
-                                            "show: no answer within 1.5 s |") }));
+                                            "show: no answer within 1.5 s |") });
     }
 
     // Gone, or a zombie waiting for init to reap it: either way it no longer runs.
@@ -785,15 +821,14 @@ void TestApply::testReplacedDuringConfirmation()
     QTest::qWait(300);
     if (resets) {
         QCOMPARE(bench.boxes(), QStringList({ confirmation(), replaced }));
-        QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
-        // No lookup was started.
-        QCOMPARE(processesOf(*bench.window), QList<QProcess *>());
+        // The profile was read for the confirmation, and nothing was written.
+        QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, readCall }));
         QVERIFY(!dnsApplied);
     } else {
         QCOMPARE(refusal, QStringList { "错误" });
         QCOMPARE(bench.boxes(), QStringList({ confirmation(), success() }));
         QCOMPARE(bench.nmcliCalls(),
-                 QList<QStringList>({ listingCall, modification(), reactivation }));
+                 QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
         QVERIFY(dnsApplied);
     }
 }
@@ -857,20 +892,21 @@ void TestApply::lookupShellCannotStart()
     Bench bench;
     bench.installNmcli();
     DebugCapture debug;
-    bench.answerer.answerWith(QMessageBox::Yes);
+    const QStringList failed { "ERROR QProcess::FailedToStart" };
     bench.apply();
-    QVERIFY(bench.answerer.waitForBoxes(1));
-    QVERIFY(QTest::qWaitFor([&] { return debug.lines().contains("ERROR QProcess::FailedToStart"); },
-                            5000));
+    QVERIFY(QTest::qWaitFor([&] { return debug.lines().filter("FailedToStart") == failed; }, 5000));
     QTest::qWait(200);
-    QCOMPARE(bench.boxes(), QStringList { confirmation() });
+    // Before anything is asked: a debug line only.
+    QCOMPARE(bench.boxes(), QStringList());
     QCOMPARE(processesOf(*bench.window).constLast()->program(), QStringLiteral("/bin/bash"));
     QVERIFY(!dnsApplied);
-    // Nothing is left under way: the next press asks again.
-    bench.answerer.answerWith(QMessageBox::No);
+    // Nothing is left under way: the next press tries again, and is not told to wait.
     bench.apply();
-    QVERIFY(bench.answerer.waitForBoxes(2));
-    QCOMPARE(bench.box(1), confirmation());
+    QVERIFY(
+        QTest::qWaitFor([&] { return debug.lines().filter("FailedToStart").size() == 2; }, 5000));
+    QTest::qWait(200);
+    QCOMPARE(bench.boxes(), QStringList());
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
 }
 
 VELTRAND_TEST_MAIN(TestApply)

@@ -163,7 +163,7 @@ void TestProfileDns::changes_data()
         << settings({ "10.0.0.53" }, true) << settings({ "10.0.0.53" }, true) << QStringList();
     QTest::newRow("IPv4 servers back, in their order")
         << settings({ "114.114.114.114" }, true) << settings({ "10.0.0.54", "10.0.0.53" }, true)
-        << QStringList { "ipv4.dns", "10.0.0.54,10.0.0.53" };
+        << QStringList { "ipv4.dns", "10.0.0.54,10.0.0.53", "ipv4.ignore-auto-dns", "yes" };
     // An empty value clears the list.
     QTest::newRow("both families")
         << settings({ "10.0.0.53" }, true, { "fd00::53" }, true, 99) << settings({}, false)

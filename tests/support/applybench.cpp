@@ -2,6 +2,7 @@
 #include "applybench.h"
 
 #include "controls.h"
+#include "core/profiledns.h"
 #include "mainwindowprobe.h"
 
 #include <QAction>
@@ -37,6 +38,11 @@ QStringList listingCall()
     return { "con", "show" };
 }
 
+QStringList readCall(const QString &uuid)
+{
+    return { "-t", "-f", ProfileDns::terseFields(), "con", "show", uuid };
+}
+
 QStringList modification(const QString &server, const QString &uuid)
 {
     return { "con", "mod", uuid, "ipv4.dns", server, "ipv4.ignore-auto-dns", "yes" };
@@ -62,15 +68,19 @@ QStringList ApplyBench::tools()
 }
 
 namespace {
-// The steps of a change, by the number of their nmcli call.
-const char *const steps[] = { "lookup", "modification", "reactivation" };
+// Steps of a change and the number of their nmcli call.
+const struct
+{
+    const char *name;
+    int call;
+} steps[] = { { "lookup", 1 }, { "modification", 3 }, { "reactivation", 4 } };
 } // namespace
 
 void ApplyBench::addSteps()
 {
     QTest::addColumn<int>("slowCall");
-    for (int call = 1; call <= 3; ++call)
-        QTest::addRow("during the %s", steps[call - 1]) << call;
+    for (const auto &step : steps)
+        QTest::addRow("during the %s", step.name) << step.call;
 }
 
 void ApplyBench::addActionsDuringSteps(const QStringList &actions)
@@ -78,9 +88,8 @@ void ApplyBench::addActionsDuringSteps(const QStringList &actions)
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("slowCall");
     for (const QString &action : actions) {
-        for (int call = 1; call <= 3; ++call)
-            QTest::addRow("%s during the %s", qPrintable(action), steps[call - 1])
-                << action << call;
+        for (const auto &step : steps)
+            QTest::addRow("%s during the %s", qPrintable(action), step.name) << action << step.call;
     }
 }
 
@@ -96,16 +105,20 @@ ApplyBench::ApplyBench()
 ApplyBench::~ApplyBench() = default;
 
 void ApplyBench::installNmcli(const QString &modCode, const QString &upCode,
-                              const QString &showCode, const QByteArray &listing)
+                              const QString &showCode, const QByteArray &listing,
+                              const QString &readCode)
 {
-    fakes.installNmcli(listing, { { "show", showCode }, { "mod", modCode }, { "up", upCode } });
+    fakes.installNmcli(
+        listing,
+        { { "show", showCode }, { "read", readCode }, { "mod", modCode }, { "up", upCode } });
 }
 
 void ApplyBench::installSlowNmcli(int slowCall)
 {
-    const QString slow = QStringLiteral("sleep 0.5");
-    installNmcli(slowCall == 2 ? slow : QString(), slowCall == 3 ? slow : QString(),
-                 slowCall == 1 ? slow : QString());
+    const auto slow = [slowCall](int call) {
+        return slowCall == call ? QStringLiteral("sleep 0.5") : QString();
+    };
+    installNmcli(slow(3), slow(4), slow(1), Profiles::listing(), slow(2));
 }
 
 bool ApplyBench::startSlowApply(int slowCall)

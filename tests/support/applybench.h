@@ -27,6 +27,8 @@ QByteArray listing();
 QString uuidOf(const QString &device);
 
 QStringList listingCall();
+// "nmcli -t -f ... con show UUID": what the profile holds now.
+QStringList readCall(const QString &uuid = QLatin1String(wiredUuid));
 QStringList modification(const QString &server, const QString &uuid = QLatin1String(wiredUuid));
 QStringList reactivation(const QString &uuid = QLatin1String(wiredUuid));
 QStringList restoration(const QString &uuid = QLatin1String(wiredUuid));
@@ -46,8 +48,8 @@ public:
     // own commands and the ones an injected name would run need.
     static QStringList tools();
 
-    // The column "slowCall" (1 to 3, as for installSlowNmcli), with the rows "during the lookup",
-    // "during the modification" and "during the reactivation".
+    // The column "slowCall" (1, 3 or 4, as for installSlowNmcli), with the rows "during the
+    // lookup", "during the modification" and "during the reactivation".
     static void addSteps();
     // The columns "action" and "slowCall", with a row "ACTION during the lookup", "... the
     // modification" and "... the reactivation" for each of `actions`.
@@ -59,10 +61,10 @@ public:
     // A fake nmcli whose listing prints `listing`. Each step runs its shell code first (none:
     // the step ends with 0), which may end it its own way.
     void installNmcli(const QString &modCode = {}, const QString &upCode = {},
-                      const QString &showCode = {},
-                      const QByteArray &listing = Profiles::listing());
-    // A fake nmcli whose call number `slowCall` (1 listing, 2 modification, 3 reactivation) takes
-    // half a second, long enough to act while it runs.
+                      const QString &showCode = {}, const QByteArray &listing = Profiles::listing(),
+                      const QString &readCode = {});
+    // A fake nmcli whose call number `slowCall` (1 listing, 2 reading the profile, 3
+    // modification, 4 reactivation) takes half a second, long enough to act while it runs.
     void installSlowNmcli(int slowCall);
     // Applies with that nmcli, confirmed, and returns once its slow call has begun.
     bool startSlowApply(int slowCall);

@@ -83,7 +83,8 @@ void FakePrograms::installNmcli(const QByteArray &listing, const QMap<QString, Q
 {
     write(QStringLiteral("nmcli.listing"), listing);
     for (const QString &step :
-         { QStringLiteral("show"), QStringLiteral("mod"), QStringLiteral("up") })
+         { QStringLiteral("show"), QStringLiteral("read"), QStringLiteral("mod"),
+           QStringLiteral("up") })
         setNmcliStep(step, steps.value(step));
     install(QStringLiteral("nmcli"),
             QStringLiteral(". '%1/nmcli'").arg(QLatin1String(VELTRAND_TEST_FAKES)));

@@ -29,7 +29,7 @@ public:
     void installPing(const QStringList &answers, double delaySeconds = 0,
                      const QString &first = {});
     // Installs tests/fakes/nmcli, whose `con show` prints `listing`. Each entry of `steps`
-    // ("show", "mod" or "up") is shell code that runs first in that step and may end it.
+    // ("show", "read", "mod" or "up") is shell code that runs first in that step and may end it.
     void installNmcli(const QByteArray &listing, const QMap<QString, QString> &steps = {});
     // Replaces the shell code that runs first in the fake nmcli's `step`; empty: none.
     void setNmcliStep(const QString &step, const QString &code);
