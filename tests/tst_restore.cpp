@@ -34,12 +34,18 @@ private slots:
 };
 
 namespace {
-const char confirmation[] = "warning | window | 警告 | 网卡 eth0 "
-                            "的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？ | Yes No | No";
-const char success[] = "information | window | 成功 | 已恢复自动获取DNS | Ok | Ok";
+// No NetworkManager answers on the bus here: nothing kept can be read, and what is in effect is
+// unknown.
+const char confirmation[]
+    = "warning | window | 警告 | 网卡 eth0 "
+      "的DNS服务器将恢复为自动获取，它的网络连接将重启，确认？\n现在使用：192."
+      "0.2.53\n无法读取之前保存的DNS设置，只能恢复为自动获取。 | Yes No | No";
+const char success[] = "information | window | 成功 | 已恢复自动获取DNS\n无法从 NetworkManager "
+                       "读取正在使用的DNS服务器。 | Ok | Ok";
 const char busy[] = "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
 
 const QStringList listingCall = Profiles::listingCall();
+const QStringList readCall = Profiles::readCall();
 const QStringList restoreCall = Profiles::restoration();
 const QStringList reactivation = Profiles::reactivation();
 // A step that never ends by itself: it meets the shortened time limit of its test.
@@ -51,15 +57,15 @@ QList<QProcess *> processesOf(const MainWindow &window)
     return window.findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// The bench's nmcli, with the listing, the modification or the reactivation (`slowCall` 1, 2 or
-// 3) taking half a second, long enough to act while it runs.
+// The bench's nmcli, with the listing, the modification or the reactivation (`slowCall` 1, 3 or
+// 4, the number of its call) taking half a second, long enough to act while it runs.
 void installNmcli(ApplyBench &bench, const QString &modCode = {}, const QString &upCode = {},
                   int slowCall = 0)
 {
     const auto slow = [slowCall](int call, const QString &code) {
         return call == slowCall ? QStringLiteral("sleep 0.5\n") + code : code;
     };
-    bench.installNmcli(slow(2, modCode), slow(3, upCode), slow(1, QString()));
+    bench.installNmcli(slow(3, modCode), slow(4, upCode), slow(1, QString()));
 }
 } // namespace
 
@@ -103,10 +109,11 @@ void TestRestore::restoreRunsModificationThenReactivation()
     QVERIFY(bench.answerer.waitForBoxes(2));
     QTest::qWait(100);
     QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, restoreCall, reactivation }));
+    QCOMPARE(bench.nmcliCalls(),
+             QList<QStringList>({ listingCall, readCall, restoreCall, reactivation }));
     QCOMPARE(bench.fakes.events(),
              QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
-                           "nmcli end" }));
+                           "nmcli end", "nmcli start", "nmcli end" }));
 
     // The best server of the current test may be written again.
     QVERIFY(!dnsApplied);
@@ -114,9 +121,8 @@ void TestRestore::restoreRunsModificationThenReactivation()
     bench.answerer.answerWith(QMessageBox::No);
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(3));
-    QCOMPARE(
-        bench.answerer.seen().at(2).text,
-        QStringLiteral("将重启网络以生效，确认？\n网卡 eth0 的DNS服务器将改为 114.114.114.114。"));
+    QVERIFY(bench.answerer.seen().at(2).text.startsWith(
+        QStringLiteral("将重启网络以生效，确认？\n网卡 eth0 的DNS服务器将改为 114.114.114.114。")));
 }
 
 enum class Before { Running, NoInterface, Declined, Closed };
@@ -167,8 +173,12 @@ void TestRestore::refused()
     bench.undo();
     QTest::qWait(300);
     QCOMPARE(bench.boxes(), expected);
-    QCOMPARE(processesOf(*bench.window), processes);
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+    // A confirmation follows the lookup and the read of the profile; nothing is written.
+    const bool asked = before == Before::Declined || before == Before::Closed;
+    QCOMPARE(processesOf(*bench.window).size(), processes.size() + (asked ? 1 : 0));
+    QCOMPARE(bench.nmcliCalls(),
+             asked ? QList<QStringList>({ listingCall, readCall }) : QList<QStringList>());
+    QVERIFY(!bench.probe->changeUnderWay());
 }
 
 void TestRestore::refusedWhileUnderWay_data()
@@ -178,10 +188,11 @@ void TestRestore::refusedWhileUnderWay_data()
     QTest::addColumn<int>("slowCall");
 
     const char *const steps[] = { "lookup", "modification", "reactivation" };
-    for (int call = 1; call <= 3; ++call) {
-        QTest::addRow("restore during an apply's %s", steps[call - 1]) << true << false << call;
-        QTest::addRow("restore during a restore's %s", steps[call - 1]) << false << false << call;
-        QTest::addRow("apply during a restore's %s", steps[call - 1]) << false << true << call;
+    const int calls[] = { 1, 3, 4 };
+    for (int i = 0; i < 3; ++i) {
+        QTest::addRow("restore during an apply's %s", steps[i]) << true << false << calls[i];
+        QTest::addRow("restore during a restore's %s", steps[i]) << false << false << calls[i];
+        QTest::addRow("apply during a restore's %s", steps[i]) << false << true << calls[i];
     }
 }
 
@@ -203,13 +214,17 @@ void TestRestore::refusedWhileUnderWay()
     bench.answerer.answerWith(QMessageBox::Yes);
     start(firstIsApply);
     QVERIFY(bench.waitForCalls(slowCall));
+    // During the lookup the waiting box comes before the confirmation, and takes the first answer.
+    const bool beforeConfirmation = slowCall == 1;
+    if (beforeConfirmation)
+        bench.answerer.answerWith(QMessageBox::Yes);
     start(secondIsApply);
     QVERIFY(bench.answerer.waitForBoxes(3));
     QTest::qWait(700);
-    QCOMPARE(bench.boxes().value(1), QString::fromUtf8(busy));
+    QCOMPARE(bench.boxes().value(beforeConfirmation ? 0 : 1), QString::fromUtf8(busy));
     QCOMPARE(bench.boxes().size(), 3);
-    QCOMPARE(bench.nmcliCalls().size(), 3);
-    QCOMPARE(bench.nmcliCalls().value(1).value(4), firstIsApply ? ApplyBench::bestServer : "");
+    QCOMPARE(bench.nmcliCalls().size(), 4);
+    QCOMPARE(bench.nmcliCalls().value(2).value(4), firstIsApply ? ApplyBench::bestServer : "");
 }
 
 void TestRestore::failures_data()
@@ -224,8 +239,8 @@ void TestRestore::failures_data()
     QTest::addColumn<QString>("detail");
 
     const QString none; // the step ends with 0
-    const QList<QStringList> all { listingCall, restoreCall, reactivation };
-    const QList<QStringList> noReactivation { listingCall, restoreCall };
+    const QList<QStringList> all { listingCall, readCall, restoreCall, reactivation };
+    const QList<QStringList> noReactivation { listingCall, readCall, restoreCall };
     const QString failed = "恢复自动获取DNS失败：";
     QTest::newRow("modification refused")
         << "echo 'Error: Failed to modify connection: Insufficient privileges' >&2; exit 1" << none
@@ -269,10 +284,12 @@ void TestRestore::failures()
         MainWindowProbe::setNmcliStepTimeLimit(1000);
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.undo();
-    QVERIFY(bench.answerer.waitForBoxes(2));
+    // Without a profile there is nothing to confirm.
+    const int boxes = calls.size() == 1 ? 1 : 2;
+    QVERIFY(bench.answerer.waitForBoxes(boxes));
     QTest::qWait(300);
-    QCOMPARE(bench.answerer.seen().size(), 2);
-    const MessageBoxAnswerer::Seen box = bench.answerer.seen().at(1);
+    QCOMPARE(bench.answerer.seen().size(), boxes);
+    const MessageBoxAnswerer::Seen box = bench.answerer.seen().constLast();
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.title, QStringLiteral("错误"));
     QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
@@ -301,22 +318,33 @@ void TestRestore::resetOrCloseMidway()
     QVERIFY(bench.waitForCalls(slowCall));
     // Like an apply, an undo whose profile is being changed runs to its end, even without the
     // window; it needs no test result, so a reset changes nothing it relies on. A start waits.
+    // During the lookup the confirmation is still to come: a waiting box takes the first answer.
+    const bool beforeConfirmation = slowCall == 1;
     const QPointer<NetworkUtils> utils(bench.probe->networkUtils());
-    QStringList expected { confirmation };
+    QStringList expected;
+    if (!beforeConfirmation)
+        expected << confirmation;
     if (action == "close") {
         bench.closeWindow();
     } else if (action == "start") {
+        if (beforeConfirmation)
+            bench.answerer.answerWith(QMessageBox::Yes);
         Controls(*bench.window).start->click();
-        expected << busy << success;
+        expected << busy;
+        if (beforeConfirmation)
+            expected << confirmation;
+        expected << success;
     } else {
         bench.probe->resetTest();
+        if (beforeConfirmation)
+            expected << confirmation;
         expected << success;
     }
-    const bool cut = action == "close" && slowCall == 1;
+    const bool cut = action == "close" && beforeConfirmation;
     if (!cut)
-        QVERIFY(bench.waitForCalls(3));
+        QVERIFY(bench.waitForCalls(4));
     QTest::qWait(800);
-    QCOMPARE(bench.nmcliCalls().size(), cut ? 1 : 3);
+    QCOMPARE(bench.nmcliCalls().size(), cut ? 1 : 4);
     QCOMPARE(bench.boxes(), expected);
     if (action == "close")
         QVERIFY(QTest::qWaitFor([&] { return !utils; }, 5000));
