@@ -56,6 +56,7 @@ private slots:
     void failedStartBookkeeping();
     void resetBookkeeping();
     void downloadBookkeeping();
+    void applyRecordsLookup_data();
     void applyRecordsLookup();
     void refusalsRecordNothing_data();
     void refusalsRecordNothing();
@@ -596,7 +597,8 @@ void TestConformance::resetBookkeeping()
     QVERIFY(
         QTest::qWaitFor([&] { return Processes::recorded(fake.directory()).size() == 1; }, 10000));
     const int generation = window.testGeneration;
-    const NetworkUtils *utils = window.networkUtils;
+    // The next instance may be made where the last one was.
+    const QPointer<NetworkUtils> utils(window.networkUtils);
     window.resetTest();
     QVERIFY(window.processList.isEmpty());
     QVERIFY(window.pingResults.isEmpty());
@@ -605,7 +607,7 @@ void TestConformance::resetBookkeeping()
     QCOMPARE(window.nextIndex, 1);
     QVERIFY(!window.testing);
     QCOMPARE(window.testGeneration, generation + 1);
-    QVERIFY(window.networkUtils && window.networkUtils != utils);
+    QVERIFY(window.networkUtils && !utils);
 }
 
 void TestConformance::downloadBookkeeping()
@@ -664,8 +666,26 @@ void TestConformance::downloadBookkeeping()
     QCOMPARE(window.nextIndex, 3);
 }
 
+void TestConformance::applyRecordsLookup_data()
+{
+    QTest::addColumn<QString>("press"); // "apply" or "undo"
+    QTest::addColumn<int>("answer"); // a QMessageBox::StandardButton
+    QTest::addColumn<int>("calls"); // of nmcli
+
+    // The confirmation says what the profile holds: the lookup and the read come first.
+    QTest::newRow("apply confirmed") << "apply" << int(QMessageBox::Yes) << 4;
+    QTest::newRow("apply declined") << "apply" << int(QMessageBox::No) << 2;
+    QTest::newRow("undo declined") << "undo" << int(QMessageBox::No) << 2;
+    // Closed without an answer: the box is rejected, as Escape would.
+    QTest::newRow("undo closed") << "undo" << int(QMessageBox::Cancel) << 2;
+}
+
 void TestConformance::applyRecordsLookup()
 {
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    QFETCH(int, calls);
+
     ApplyBench bench;
     // A slow modification: the recorded connections are read while the change runs.
     bench.installNmcli("sleep 0.3");
@@ -673,16 +693,20 @@ void TestConformance::applyRecordsLookup()
     const int processes = window.processList.size();
     const int connections = window.connectionList.size();
 
-    bench.answerer.answerWith(QMessageBox::Yes);
-    bench.apply();
+    bench.answerer.answerWith(QMessageBox::StandardButton(answer));
+    if (press == "apply")
+        bench.apply();
+    else
+        bench.undo();
     // The lookup is the window's process, recorded after the pings, with its two handlers.
     QCOMPARE(window.processList.size(), processes + 1);
     QCOMPARE(window.connectionList.size(), connections + 2);
     QProcess *lookup = window.processList.constLast();
     QCOMPARE(lookup->parent(), &window);
     QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
-    QVERIFY(bench.answerer.waitForBoxes(2));
-    QCOMPARE(bench.nmcliCalls().size(), 3);
+    QVERIFY(bench.answerer.waitForBoxes(calls == 4 ? 2 : 1));
+    QTest::qWait(100);
+    QCOMPARE(bench.nmcliCalls().size(), calls);
 
     // The last recorded connection is the lookup's finished one: it goes with the last entry.
     const QVector<QMetaObject::Connection> recorded = window.connectionList;
@@ -698,9 +722,6 @@ void TestConformance::refusalsRecordNothing_data()
 
     const Action running = [](ApplyBench &bench) { bench.probe->setTesting(true); };
     const Action noInterface = [](ApplyBench &bench) { bench.setInterface(QString()); };
-    const auto answer = [](QMessageBox::StandardButton button) {
-        return Action([button](ApplyBench &bench) { bench.answerer.answerWith(button); });
-    };
     QTest::newRow("apply during the first run") << Action([](ApplyBench &bench) {
         bench.probe->resetTest();
         bench.probe->setTesting(true);
@@ -717,11 +738,8 @@ void TestConformance::refusalsRecordNothing_data()
         bench.probe->setFinishedRun(QStringLiteral("dns.example"), ApplyBench::answered);
     }) << "apply";
     QTest::newRow("apply, empty interface box") << noInterface << "apply";
-    QTest::newRow("apply declined") << answer(QMessageBox::No) << "apply";
     QTest::newRow("undo during a run") << running << "undo";
     QTest::newRow("undo, empty interface box") << noInterface << "undo";
-    QTest::newRow("undo declined") << answer(QMessageBox::No) << "undo";
-    QTest::newRow("undo closed") << answer(QMessageBox::Cancel) << "undo";
     QTest::newRow("list update during a run") << running << "update";
     QTest::newRow("start, empty list")
         << Action([](ApplyBench &bench) { bench.probe->setDnsList({}); }) << "start";

@@ -7,6 +7,7 @@
 // session must give (wayland, xcb or dxcb).
 #include "app/platformchoice.h"
 #include "app/startup.h"
+#include "applybench.h"
 #include "common/nativewayland.h"
 #include "controls.h"
 #include "fakeprograms.h"
@@ -206,9 +207,11 @@ void TestDesktops::initTestCase()
         15000));
     fakes = std::make_unique<FakePrograms>();
     fakes->installPing({ QStringLiteral("* 8.1/9.0/10.4/0.9") });
-    fakes->install(QStringLiteral("nmcli"), FakePrograms::printing(""));
+    // eth0 has a profile, which the apply reads before it asks.
+    fakes->installNmcli(Profiles::listing());
     previousHandler = qInstallMessageHandler(recordWarnings);
     window = std::make_unique<MainWindow>();
+    Controls(*window).setInterfaces({ QStringLiteral("eth0:192.0.2.5") });
     Startup::presentWindow(*window);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }

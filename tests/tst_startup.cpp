@@ -522,8 +522,8 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
     // The reactivation ran after the window had closed, no box came after it, and the program
     // ended after it.
     QCOMPARE(fakes.calls("nmcli"),
-             QList<QStringList>({ Profiles::listingCall(), Profiles::modification("223.5.5.5"),
-                                  Profiles::reactivation() }));
+             QList<QStringList>({ Profiles::listingCall(), Profiles::readCall(),
+                                  Profiles::modification("223.5.5.5"), Profiles::reactivation() }));
     QStringList order;
     for (const QString &event : events) {
         if (event.startsWith("nmcli") || event.startsWith("driver box")
@@ -531,8 +531,9 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
             order << event;
     }
     QCOMPARE(order,
-             QStringList({ "driver box 警告", "nmcli start", "nmcli end", "nmcli start",
-                           "driver closes the window", "nmcli end", "nmcli start", "nmcli end" }));
+             QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end",
+                           "driver box 警告", "nmcli start", "driver closes the window",
+                           "nmcli end", "nmcli start", "nmcli end" }));
     QVERIFY2(veltrand.output.contains("the DNS change ended: " + ended),
              qPrintable(veltrand.output));
 }
