@@ -11,6 +11,14 @@ ProfileReader::ProfileReader(QObject *owner)
 {
 }
 
+ProfileReader::~ProfileReader()
+{
+    const QList<QProcess *> processes
+        = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes)
+        discardProcess(process);
+}
+
 void ProfileReader::read(QObject *owner, const QString &uuid, int timeLimitMs, const Handler &done)
 {
     auto *reader = new ProfileReader(owner);

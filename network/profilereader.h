@@ -35,6 +35,8 @@ public:
     // Reads the profile `uuid`; nmcli has `timeLimitMs`. `done` runs from the event loop once
     // the reader has gone, and not at all when `owner` goes first.
     static void read(QObject *owner, const QString &uuid, int timeLimitMs, const Handler &done);
+    // Ends a read still running without a word.
+    ~ProfileReader() override;
 
 private:
     explicit ProfileReader(QObject *owner);

@@ -130,8 +130,11 @@ private:
     void checkBounds(qint64 now);
     void checkPingOverlaps();
     bool clientStepRunning() const;
+    // The profile lookup, or the read of the profile that follows it, is running.
+    bool lookingUp() const;
     void checkOutcomesTold(qint64 now);
-    void watchToItsEnd(QProcess *process);
+    // `read`: the read of a profile, which the window's end may end as it ends a lookup.
+    void watchToItsEnd(QProcess *process, bool read = false);
     void checkNothingCutShort(bool lookupsToo);
     void recordState();
     void handleBox(qint64 now);
@@ -164,13 +167,16 @@ private:
     int currentGeneration = 0;
     QPointer<NetworkUtils> taggedUtils;
     QList<Confirmation> confirmations;
-    int expected = -1; // the confirmation whose box the current action opens
+    // The confirmation whose box the change under way opens, once it has looked up and read the
+    // profile.
+    int expected = -1;
     int pendingAnswer = QMessageBox::NoButton;
     int pendingDelayMs = 0;
     QList<Client> clients;
     QList<QPointer<QProcess>> pings;
     int pingsOfGeneration = 0;
     QPointer<QProcess> lookup;
+    QPointer<QProcess> reading; // of the profile, after the lookup
     // The lookups and nmcli steps, which nothing may end before they end by themselves (the
     // window's end only a lookup).
     struct Watched
@@ -348,7 +354,7 @@ void Run::pingStarted(QProcess *process)
     }
     // A test waits for an apply or an undo: it would measure through a connection that is
     // being reactivated.
-    if (clientStepRunning() || (lookup && lookup->state() != QProcess::NotRunning))
+    if (clientStepRunning() || lookingUp())
         fail(QStringLiteral("ping of %1 while an apply or an undo runs")
                  .arg(process->arguments().constLast()));
     pings << process;
@@ -360,13 +366,13 @@ void Run::pingStarted(QProcess *process)
     ++pingsOfGeneration;
 }
 
-void Run::watchToItsEnd(QProcess *process)
+void Run::watchToItsEnd(QProcess *process, bool read)
 {
     const int index = watched.size();
     watched << Watched { process,
                          process->program() + QLatin1Char(' ')
                              + process->arguments().join(QLatin1Char(' ')),
-                         false, process->program() != QLatin1String("nmcli") };
+                         false, read || process->program() != QLatin1String("nmcli") };
     const auto ended = [this, index] { watched[index].ended = true; };
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, ended);
     connect(process, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
@@ -388,8 +394,17 @@ void Run::checkNothingCutShort(bool lookupsToo)
 void Run::clientStarted(QProcess *process)
 {
     generation();
-    watchToItsEnd(process);
     const QStringList arguments = process->arguments();
+    // "nmcli -t -f FIELDS con show UUID": the profile read before the confirmation, which, like
+    // the lookup, the window's end may cut short.
+    if (arguments.value(0) == QLatin1String("-t")) {
+        if (arguments.mid(3, 2) != QStringList({ "con", "show" }) || lookingUp())
+            fail(QStringLiteral("unexpected read: nmcli %1").arg(arguments.join(QLatin1Char(' '))));
+        reading = process;
+        watchToItsEnd(process, true);
+        return;
+    }
+    watchToItsEnd(process);
     const int owner = ownerGeneration(process);
     const int index = clients.size();
     clients << Client { process, owner, arguments };
@@ -573,7 +588,7 @@ void Run::checkConsistency()
 
 bool Run::flowsUnderWay(bool *lookingUp, bool *applying, bool *undoing, bool *download) const
 {
-    *lookingUp = lookup && lookup->state() != QProcess::NotRunning;
+    *lookingUp = this->lookingUp();
     *applying = false;
     *undoing = false;
     for (const Client &client : clients) {
@@ -609,7 +624,8 @@ void Run::checkBounds(qint64 now)
     bound(probe->testing(), testingSince, rowsOf(*window).size() * (pingLimitMs + 500) + 2000,
           "a test run");
     bound(download, downloadSince, listLimitMs + 2000, "a list download");
-    bound(lookingUp, lookupSince, lookupLimitMs + 2000, "a profile lookup");
+    // The lookup and the read of the profile, each within the limit.
+    bound(lookingUp, lookupSince, 2 * lookupLimitMs + 2000, "a profile lookup");
     bound(applying || undoing, reconfigurationSince, 2 * nmcliStepLimitMs + 2000,
           "a reconfiguration");
 }
@@ -620,6 +636,12 @@ void Run::checkPingOverlaps()
     if (overlaps.open(QIODevice::ReadOnly))
         fail(QStringLiteral("two pings ran at once (pids %1)")
                  .arg(QString::fromUtf8(overlaps.readAll().trimmed())));
+}
+
+bool Run::lookingUp() const
+{
+    return (lookup && lookup->state() != QProcess::NotRunning)
+        || (reading && reading->state() != QProcess::NotRunning);
 }
 
 bool Run::clientStepRunning() const
@@ -741,16 +763,20 @@ void Run::confirmable(Kind kind, const QStringList &words)
     generation();
     const QString device = deviceOf(controls->interfaces->currentText());
     confirmations << Confirmation { kind, currentGeneration, bestAddress(*window), device };
-    expected = confirmations.size() - 1;
-    pendingAnswer = words.value(1) == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
-    pendingDelayMs = words.value(2).toInt();
+    // Its box comes once the profile has been looked up and read, if the press began a change: a
+    // press refused meanwhile leaves the change under way its own.
+    const bool underWay = probe->changeUnderWay();
     if (kind == Kind::Apply) {
         showTestPage();
         controls->apply->click();
     } else {
         undo->trigger();
     }
-    expected = -1;
+    if (underWay || !probe->changeUnderWay())
+        return;
+    expected = confirmations.size() - 1;
+    pendingAnswer = words.value(1) == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No;
+    pendingDelayMs = words.value(2).toInt();
 }
 
 void Run::clickUpdate(const QStringList &words)
