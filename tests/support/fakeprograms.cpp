@@ -82,9 +82,8 @@ void FakePrograms::installPing(const QStringList &answers, double delaySeconds,
 void FakePrograms::installNmcli(const QByteArray &listing, const QMap<QString, QString> &steps)
 {
     write(QStringLiteral("nmcli.listing"), listing);
-    for (const QString &step :
-         { QStringLiteral("show"), QStringLiteral("read"), QStringLiteral("mod"),
-           QStringLiteral("up") })
+    for (const QString &step : { QStringLiteral("show"), QStringLiteral("read"),
+                                 QStringLiteral("mod"), QStringLiteral("up") })
         setNmcliStep(step, steps.value(step));
     install(QStringLiteral("nmcli"),
             QStringLiteral(". '%1/nmcli'").arg(QLatin1String(VELTRAND_TEST_FAKES)));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sandboxprofiles.h"
 
-#include "network/networkmanagerbus.h"
 #include "core/profiledns.h"
+#include "network/networkmanagerbus.h"
 #include "nmclioutput.h"
 
 #include <QRegularExpression>
