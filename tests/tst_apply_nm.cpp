@@ -39,6 +39,7 @@ private slots:
     void inEffectBesideASecondConnection_data();
     void inEffectBesideASecondConnection();
     void keepingLeavesTheProfileAlone();
+    void unknownProfileIsReported_data();
     void unknownProfileIsReported();
     void listArrivingDuringConfirmationWritesNothing();
     void twinNamesChangeOnlyTheActiveProfile();
@@ -323,21 +324,42 @@ void TestApplyNm::keepingLeavesTheProfileAlone()
              QStringLiteral("s3cret"));
 }
 
+void TestApplyNm::unknownProfileIsReported_data()
+{
+    QTest::addColumn<bool>("keeps"); // the first apply, which keeps the settings first
+    QTest::newRow("later apply") << false;
+    QTest::newRow("first apply") << true;
+}
+
 void TestApplyNm::unknownProfileIsReported()
 {
+    QFETCH(bool, keeps);
+
     NetworkUtils utils;
     QSignalSpy failed(&utils, &NetworkUtils::changeFailed);
     QSignalSpy succeeded(&utils, &NetworkUtils::restartSuccessed);
+    ProcessWatch watch([](QProcess *) {});
     ProfileWrite write;
     write.settings = QStringList { "ipv4.dns", bestServer, "ipv4.ignore-auto-dns", "yes" };
+    if (keeps)
+        write.keep = QLatin1String(keptSandboxProfile);
     utils.changeDns(QStringLiteral("00000000-0000-4000-8000-000000000000"), write);
     QVERIFY(failed.wait(10000));
     const auto failure = qvariant_cast<StepEnd>(failed.at(0).at(0));
-    QCOMPARE(failure.command, QStringLiteral("nmcli con mod"));
-    QCOMPARE(failure.kind, StepEnd::Kind::ExitCode);
-    QCOMPARE(failure.exitCode, 10);
-    QVERIFY2(failure.standardError.startsWith(QStringLiteral("Error: unknown connection")),
-             qPrintable(failure.standardError));
+    if (keeps) {
+        // Nothing is written when the settings could not be kept.
+        QCOMPARE(failure.command, QStringLiteral("NetworkManager Update2"));
+        QCOMPARE(failure.kind, StepEnd::Kind::BusCall);
+        QVERIFY2(failure.errorString.contains(QStringLiteral("No connection with the UUID")),
+                 qPrintable(failure.errorString));
+        QVERIFY(!watch.last(QStringLiteral("nmcli")));
+    } else {
+        QCOMPARE(failure.command, QStringLiteral("nmcli con mod"));
+        QCOMPARE(failure.kind, StepEnd::Kind::ExitCode);
+        QCOMPARE(failure.exitCode, 10);
+        QVERIFY2(failure.standardError.startsWith(QStringLiteral("Error: unknown connection")),
+                 qPrintable(failure.standardError));
+    }
     QTest::qWait(300);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(succeeded.size(), 0);

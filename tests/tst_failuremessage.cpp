@@ -73,6 +73,25 @@ void TestFailureMessage::messages_data()
                step(up, Kind::ExitCode, 4, "Error: Connection activation failed: no carrier"))
         << "无法激活该网络连接：请确认网线已插好或无线网络已连接，然后再试。\n"
            "nmcli con up: exit code 4: Error: Connection activation failed: no carrier";
+    // Keeping the profile's DNS settings comes before anything is written.
+    QTest::newRow("settings not kept")
+        << FailureMessage::forStep(
+               step("NetworkManager Update2", Kind::BusCall, 0, "", "Insufficient privileges"))
+        << "NetworkManager 没有保存该网络连接现有的DNS设置，连接保持不变。\n"
+           "NetworkManager Update2: Insufficient privileges";
+    const QString read = QStringLiteral("nmcli con show UUID");
+    QTest::newRow("profile not read")
+        << FailureMessage::forProfileRead(
+               step(read, Kind::ExitCode, 10, "Error: unknown connection 'x'."))
+        << "无法读取该网络连接的DNS设置，未作任何更改。\n"
+           "nmcli con show UUID: exit code 10: Error: unknown connection 'x'.";
+    QTest::newRow("profile not read, NetworkManager gone")
+        << FailureMessage::forProfileRead(step(read, Kind::ExitCode, 1, noClient))
+        << notRunning + "\nnmcli con show UUID: exit code 1: " + noClient;
+    QTest::newRow("profile read past its time")
+        << FailureMessage::forProfileRead(step(read, Kind::TimedOut, 0, ""))
+        << "nmcli con show UUID 在 120 秒内没有完成，已被中止：NetworkManager "
+           "没有应答，请稍后再试。\nnmcli con show UUID: no answer within 120 s";
     QTest::newRow("modification refused")
         << FailureMessage::forStep(step(mod, Kind::ExitCode, 2, "Error: invalid IP address."))
         << "NetworkManager 没有接受对该网络连接的修改，连接保持不变。\n"
