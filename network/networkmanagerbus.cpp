@@ -22,8 +22,10 @@ const char settingsInterface[] = "org.freedesktop.NetworkManager.Settings";
 const char connectionInterface[] = "org.freedesktop.NetworkManager.Settings.Connection";
 const char dnsManagerPath[] = "/org/freedesktop/NetworkManager/DnsManager";
 const char dnsManagerInterface[] = "org.freedesktop.NetworkManager.DnsManager";
-// NetworkManager answers at once; one that does not should not hold a change for long.
-constexpr int callTimeoutMs = 10000;
+// NetworkManager answers a read at once; one that does not should not hold a change for long.
+constexpr int readTimeoutMs = 10000;
+// A write may wait for the desktop's authentication dialog, as "nmcli con mod" does.
+constexpr int writeTimeoutMs = 120000;
 // Update2's flag: write the profile to disk.
 constexpr uint toDisk = 0x1;
 
@@ -91,18 +93,14 @@ void NetworkManagerBus::writeUserData(const QString &uuid, const QString &key, c
                      // leaves out stay.
                      SettingsMap settings = settingsOf(reply);
                      StringMap data = userDataOf(settings);
-                     if (value.isNull())
-                         data.remove(key);
-                     else
-                         data.insert(key, value);
-                     if (data.isEmpty())
-                         settings.remove(QStringLiteral("user"));
-                     else
-                         settings[QStringLiteral("user")]
-                             = { { QStringLiteral("data"), QVariant::fromValue(data) } };
+                     data.insert(key, value);
+                     settings[QStringLiteral("user")]
+                         = { { QStringLiteral("data"), QVariant::fromValue(data) } };
                      QDBusMessage update = methodCall(path, connectionInterface, "Update2");
                      update << QVariant::fromValue(settings) << toDisk << QVariantMap();
-                     call(update,
+                     // Where only an administrator may change the profile, polkit asks the user.
+                     update.setInteractiveAuthorizationAllowed(true);
+                     call(update, writeTimeoutMs,
                           [done](const QDBusMessage &updated) { done({ errorOf(updated) }); });
                  });
 }
@@ -114,7 +112,7 @@ void NetworkManagerBus::readDnsConfiguration(
         QLatin1String(service), QLatin1String(dnsManagerPath),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QLatin1String(dnsManagerInterface) << QStringLiteral("Configuration");
-    call(get, [done](const QDBusMessage &reply) {
+    call(get, readTimeoutMs, [done](const QDBusMessage &reply) {
         const QString error = errorOf(reply);
         QList<DnsInEffect::Entry> entries;
         if (error.isEmpty()) {
@@ -132,7 +130,7 @@ void NetworkManagerBus::readDnsConfiguration(
     });
 }
 
-void NetworkManagerBus::call(const QDBusMessage &message,
+void NetworkManagerBus::call(const QDBusMessage &message, int timeoutMs,
                              const std::function<void(const QDBusMessage &)> &done)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
@@ -144,7 +142,7 @@ void NetworkManagerBus::call(const QDBusMessage &message,
         QTimer::singleShot(0, this, [done, failed] { done(failed); });
         return;
     }
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, callTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done] {
         watcher->deleteLater();
         done(watcher->reply());
@@ -158,14 +156,14 @@ void NetworkManagerBus::readSettings(const QString &uuid,
     QDBusMessage find
         = methodCall(QLatin1String(settingsPath), settingsInterface, "GetConnectionByUuid");
     find << uuid;
-    call(find, [this, done](const QDBusMessage &found) {
+    call(find, readTimeoutMs, [this, done](const QDBusMessage &found) {
         const QString error = errorOf(found);
         if (!error.isEmpty()) {
             done({ error }, {}, {});
             return;
         }
         const QString path = qdbus_cast<QDBusObjectPath>(found.arguments().value(0)).path();
-        call(methodCall(path, connectionInterface, "GetSettings"),
+        call(methodCall(path, connectionInterface, "GetSettings"), readTimeoutMs,
              [done, path](const QDBusMessage &reply) { done({ errorOf(reply) }, path, reply); });
     });
 }

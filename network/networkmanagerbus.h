@@ -45,7 +45,9 @@ public:
         const std::function<void(const Answer &, const QList<DnsInEffect::Entry> &)> &done);
 
 private:
-    void call(const QDBusMessage &message, const std::function<void(const QDBusMessage &)> &done);
+    // Sends `message`; a reply that has not come within `timeoutMs` counts as an error.
+    void call(const QDBusMessage &message, int timeoutMs,
+              const std::function<void(const QDBusMessage &)> &done);
     // The profile's settings, for `done` with the object path and GetSettings' reply.
     void readSettings(const QString &uuid,
                       const std::function<void(const Answer &, const QString &path,
