@@ -19,12 +19,9 @@ struct Entry
 
 struct Verdict
 {
-    enum class Kind {
-        First, // `server` is the first server in effect
-        Behind, // `server` is used, but `firstServer` of the connection on `firstInterface` comes
-                // first
-        NotUsed, // `server` is not in effect at all
-    };
+    // First: `server` is the first server in effect. Behind: it is used, but `firstServer` of the
+    // connection on `firstInterface` comes first. NotUsed: it is not in effect at all.
+    enum class Kind { First, Behind, NotUsed };
     Kind kind = Kind::NotUsed;
     QString server;
     QString firstInterface;

@@ -19,8 +19,8 @@ ProfileDns::Settings forApply(const ProfileDns::Settings &current, const QHostAd
     ProfileDns::Family &family = six ? settings.ipv6 : settings.ipv4;
     family.servers = QStringList { server.toString() };
     family.ignoreAuto = true;
-    // A negative priority excludes others, and one below 1 would read as the default: those are
-    // the user's own arrangement, left alone.
+    // A negative IPv4 priority, which shuts others out, is the user's own arrangement; below a
+    // priority of 1 only 0 is left, which stands for the default. Both are left alone.
     const int ipv4 = effective(settings.ipv4.priority);
     if (six && effective(settings.ipv6.priority) >= ipv4 && ipv4 > 1)
         settings.ipv6.priority = ipv4 - 1;
