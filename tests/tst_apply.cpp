@@ -39,6 +39,8 @@ private slots:
     void reconfigurationFails();
     void lookup_data();
     void lookup();
+    void profileNotRead_data();
+    void profileNotRead();
     void injectedNamesAreOnlySearched_data();
     void injectedNamesAreOnlySearched();
     void overlappingPresses_data();
@@ -438,6 +440,39 @@ void TestApply::lookup()
     QCOMPARE(processesOf(*bench.window).size(), processes + 1);
     if (!nmcliInstalled)
         QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+}
+
+void TestApply::profileNotRead_data()
+{
+    QTest::addColumn<QString>("readCode");
+    QTest::addColumn<QString>("text");
+
+    // Gone between the lookup and the read.
+    QTest::newRow("unknown profile")
+        << "echo \"Error: unknown connection '$6'.\" >&2; exit 10"
+        << "无法读取该网络连接的DNS设置，未作任何更改。\nnmcli con show UUID: exit code 10: Error: "
+           "unknown connection '"
+            + QLatin1String(wiredUuid) + "'.";
+    QTest::newRow("not what nmcli prints")
+        << "echo 'ipv4.method:auto'; exit 0"
+        << "无法读取该网络连接的DNS设置，未作任何更改。\nnmcli con show UUID: exit code 0";
+}
+
+void TestApply::profileNotRead()
+{
+    QFETCH(QString, readCode);
+    QFETCH(QString, text);
+
+    Bench bench;
+    bench.installNmcli({}, {}, {}, Profiles::listing(), readCode);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(1));
+    QTest::qWait(200);
+    // Nothing is asked, nothing written, and nothing left under way.
+    QCOMPARE(bench.boxes(), QStringList { "warning | window | 错误 | " + text + " | Ok | Ok" });
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, readCall }));
+    QVERIFY(!bench.probe->changeUnderWay());
 }
 
 void TestApply::injectedNamesAreOnlySearched_data()

@@ -30,17 +30,21 @@ std::optional<MainWindow::ConfirmedChange> MainWindow::confirmUndo(const QString
 {
     const ProfileDns::Settings &current = state.profile->settings;
     const DnsPlan::Undo undo = DnsPlan::undoFor(current, state.kept);
-    QString after = ChangeText::nowUses(*state.profile);
-    if (!state.keptError.isEmpty())
-        after += QLatin1Char('\n') + tr("无法读取之前保存的DNS设置，只能恢复为自动获取。");
+    const QString now = ChangeText::nowUses(*state.profile);
     if (undo == DnsPlan::Undo::NoAutomaticSource) {
-        OkBox::information(this, tr("恢复自动获取DNS"),
-                           tr("网卡 %1 的网络连接用固定的IP地址，没有自动获取DNS服务器的来源：恢复"
-                              "为自动获取后它就没有DNS服务器了。未作任何更改。")
-                                   .arg(device)
-                               + QLatin1Char('\n') + after);
+        QString text
+            = tr("网卡 %1 的网络连接用固定的IP地址，没有自动获取DNS服务器的来源：恢复为自动"
+                 "获取后它就没有DNS服务器了。未作任何更改。")
+                  .arg(device)
+            + QLatin1Char('\n') + now;
+        if (!state.keptError.isEmpty())
+            text += QLatin1Char('\n') + tr("无法读取之前保存的DNS设置。");
+        OkBox::information(this, tr("恢复自动获取DNS"), text);
         return std::nullopt;
     }
+    QString after = now;
+    if (!state.keptError.isEmpty())
+        after += QLatin1Char('\n') + tr("无法读取之前保存的DNS设置，只能恢复为自动获取。");
     const ProfileDns::Settings target = DnsPlan::forUndo(current, state.kept);
     const bool putBack = undo == DnsPlan::Undo::PutBack;
     const QString question = putBack
