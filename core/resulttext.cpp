@@ -8,7 +8,7 @@ QString of(const PingReading &reading)
 {
     if (!reading.answered() || reading.lost() == 0)
         return reading.summary;
-    return Texts::tr("%1，丢包 %2/%3")
+    return Texts::tr("%1 丢包 %2/%3")
         .arg(reading.summary, QString::number(reading.lost()), QString::number(reading.sent));
 }
 } // namespace ResultText

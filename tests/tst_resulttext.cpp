@@ -20,13 +20,13 @@ void TestResultText::of_data()
     QTest::addColumn<QString>("shown");
     const QString summary = QStringLiteral("21.304/23.118/25.902/1.953");
     QTest::newRow("none lost") << pingOutput(summary) << summary;
-    QTest::newRow("one lost") << pingOutput(summary, 2) << summary + "，丢包 1/3";
-    QTest::newRow("two lost") << pingOutput(summary, 1) << summary + "，丢包 2/3";
+    QTest::newRow("one lost") << pingOutput(summary, 2) << summary + " 丢包 1/3";
+    QTest::newRow("two lost") << pingOutput(summary, 1) << summary + " 丢包 2/3";
     // iputils' own: four sent, two answered.
     QTest::newRow("two of four lost")
         << QByteArray("4 packets transmitted, 2 received, 50% packet loss, time 3056ms\n"
                       "rtt min/avg/max/mdev = 0.035/0.041/0.048/0.006 ms\n")
-        << "0.035/0.041/0.048/0.006，丢包 2/4";
+        << "0.035/0.041/0.048/0.006 丢包 2/4";
     // The failure value already says that nothing came back.
     QTest::newRow("none answered")
         << pingOutput(QStringLiteral("000/999/999/0")) << "000/999/999/0";
