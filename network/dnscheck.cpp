@@ -22,6 +22,8 @@ DnsCheck::DnsCheck(QObject *parent)
     socket.setProxy(QNetworkProxy::NoProxy);
     retry.setSingleShot(true);
     limit.setSingleShot(true);
+    // The box names the limit: a coarse timer could end the wait a twentieth early.
+    limit.setTimerType(Qt::PreciseTimer);
     connect(&retry, &QTimer::timeout, this, &DnsCheck::send);
     connect(&limit, &QTimer::timeout, this, [this] { finish(atLimit); });
     connect(&socket, &QIODevice::readyRead, this, &DnsCheck::readAnswers);

@@ -43,6 +43,7 @@ void DnsResponder::answerQueries()
         reply[3] = char(0x80 | rcode);
         if (answer == Answer::WrongId)
             reply[1] = char(reply.at(1) ^ 0x01);
-        socket.writeDatagram(query.makeReply(reply));
+        // Deliberate: not makeReply(), whose datagram to an IPv4 loopback sender goes astray.
+        socket.writeDatagram(reply, query.senderAddress(), quint16(query.senderPort()));
     }
 }
