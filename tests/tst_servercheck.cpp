@@ -202,6 +202,10 @@ void TestServerCheck::realServer_data()
     QTest::newRow("dnsmasq without upstream servers") << QStringList() << Kind::Refused << 5;
     QTest::newRow("dnsmasq answering every name itself")
         << QStringList { "--local=/#/" } << Kind::Answered << 3;
+    QTest::newRow("dnsmasq authoritative for the root")
+        << QStringList { "--auth-zone=.", "--auth-server=ns.test,127.0.0.53",
+                         "--auth-soa=1,hostmaster.test" }
+        << Kind::Answered << 0;
 }
 
 void TestServerCheck::realServer()
