@@ -8,7 +8,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -120,5 +119,5 @@ void DnsCheck::finish(DnsCheckEnd end)
 int DnsCheck::elapsedMs() const
 {
     // Rounded up: an answer on the local network comes within a millisecond, and never in none.
-    return clock.isValid() ? int(std::ceil(clock.nsecsElapsed() / 1e6)) : 0;
+    return clock.isValid() ? int((clock.nsecsElapsed() + 999999) / 1000000) : 0;
 }

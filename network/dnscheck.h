@@ -26,7 +26,7 @@ public:
 
     explicit DnsCheck(QObject *parent);
 
-    void start(const QHostAddress &server);
+    void start(const QHostAddress &address);
     // Stops asking; finished() tells Cancelled, unless the check had ended already.
     void cancel();
 

@@ -73,15 +73,14 @@ public:
 
     // The apply's check of its server would send a DNS query to that server: in every program
     // built with the tests' support a stand-in answers each check in its place from the start
-    // (servercheckstandin.cpp), so that no test can ask a public server. The stand-in answers
-    // NOERROR after 5 ms, or as `end` says, and sends nothing.
-    static DnsCheckEnd standInAnswer() { return DnsCheckEnd::answer(0, 5); }
-    static void standInForServerChecks(const DnsCheckEnd &end = standInAnswer())
+    // (servercheckstandin.cpp), so that no test can ask a public server. It sends nothing and
+    // answers NOERROR after 5 ms.
+    static void standInForServerChecks()
     {
-        standInEnd() = end;
         DnsCheck::port = 53;
-        DnsCheck::standIn
-            = [](const QHostAddress &) -> std::optional<DnsCheckEnd> { return standInEnd(); };
+        DnsCheck::standIn = [](const QHostAddress &) -> std::optional<DnsCheckEnd> {
+            return DnsCheckEnd::answer(0, 5);
+        };
     }
     // The check's own tests: the real check, asking each server on `port`, where a responder of
     // the test's own listens. Only a loopback address may be asked: a check of any other fails
@@ -104,12 +103,6 @@ public:
     }
 
 private:
-    static DnsCheckEnd &standInEnd()
-    {
-        static DnsCheckEnd end;
-        return end;
-    }
-
     MainWindow &w;
 };
 
