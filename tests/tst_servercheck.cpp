@@ -69,6 +69,15 @@ quint16 closedPort(const QHostAddress &address)
     return socket.localPort();
 }
 
+// The port of `address` that a check asks: the responder's, or one where nothing listens. 0
+// where there is none.
+quint16 portOf(DnsResponder &responder, const QHostAddress &address, Server kind)
+{
+    if (kind == Server::Closed)
+        return closedPort(address);
+    return responder.listen(address) ? responder.port() : 0;
+}
+
 // The apply's bench with 127.0.0.53 as its best server, and a name server there.
 struct Bench : ApplyBench
 {
@@ -77,12 +86,7 @@ struct Bench : ApplyBench
     {
         installNmcli();
         probe->setFinishedRun(QLatin1String(server), QLatin1String(answered));
-        const QHostAddress address { QLatin1String(server) };
-        quint16 port = 0;
-        if (kind == Server::Closed)
-            port = closedPort(address);
-        else if (responder.listen(address))
-            port = responder.port();
+        const quint16 port = portOf(responder, QHostAddress(QLatin1String(server)), kind);
         ready = port != 0;
         MainWindowProbe::askLoopbackServers(port);
     }
@@ -163,11 +167,7 @@ void TestServerCheck::check()
 
     const QHostAddress host(address);
     DnsResponder responder(answer);
-    quint16 port = 0;
-    if (kind == Server::Closed)
-        port = closedPort(host);
-    else if (responder.listen(host))
-        port = responder.port();
+    const quint16 port = portOf(responder, host, kind);
     if (port == 0)
         QSKIP(qPrintable("no UDP port on " + address + " here"));
 
