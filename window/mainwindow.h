@@ -115,6 +115,7 @@ private:
     // Finds the chosen interface's profile, changes it and shows how that ended; under way until
     // the outcome box has been closed. An apply first checks its server (checkServer).
     void changeProfile(const ProfileChange &change);
+    // The rest of it: an apply's once its server has answered, an undo's at once.
     void findAndWriteProfile(const ProfileChange &change);
     // The server an apply was confirmed for is asked for a name before anything is written:
     // `next` goes on with how long the answer took, and only once it has answered; otherwise a
