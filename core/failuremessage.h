@@ -2,6 +2,7 @@
 #ifndef FAILUREMESSAGE_H
 #define FAILUREMESSAGE_H
 
+#include "core/dnscheckend.h"
 #include "core/stepend.h"
 
 #include <QMetaType>
@@ -26,6 +27,8 @@ Message forStep(const StepEnd &failure);
 // Why the profile listing found nothing, when nmcli failed and said why; empty when it listed
 // the profiles or said nothing, so that only the choice of device is left in doubt.
 Message forLookup(const StepEnd &listing);
+// A server that answers ping but did not answer a name query: why, and that nothing was changed.
+Message forDnsCheck(const DnsCheckEnd &end);
 // A ping that could not be started; `errorString` is QProcess's.
 Message forPingStart(const QString &errorString);
 

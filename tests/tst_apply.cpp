@@ -76,9 +76,11 @@ QString confirmation(const QString &device = QStringLiteral("eth0"))
 {
     return "warning | window | 警告 | " + confirmationText(device) + " | Yes No | Yes";
 }
+// The stand-in of every test answers the server's name query in 5 ms.
 QString successText(const QString &device = QStringLiteral("eth0"))
 {
-    return "重启成功\n网卡 " + device + " 的DNS服务器已改为 114.114.114.114。";
+    return "重启成功\n网卡 " + device
+        + " 的DNS服务器已改为 114.114.114.114（域名查询应答 5 毫秒）。";
 }
 QString success(const QString &device = QStringLiteral("eth0"))
 {
@@ -244,7 +246,8 @@ void TestApply::confirmedApply()
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    QCOMPARE(processesOf(*bench.window).size(), processes + 1);
+    // Once the server has answered a name query.
+    QTRY_COMPARE(processesOf(*bench.window).size(), processes + 1);
     QProcess *lookup = processesOf(*bench.window).constLast();
     QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
     QCOMPARE(lookup->arguments(),
@@ -609,7 +612,8 @@ void TestApply::actionInTheTurnAfterAStep()
         bench.undo();
     else
         bench.apply();
-    QVERIFY(watch.last("/bin/bash"));
+    // An apply's lookup starts once its server has answered a name query.
+    QVERIFY(QTest::qWaitFor([&] { return watch.last("/bin/bash") != nullptr; }, 10000));
 
     // Only the first operation runs, and its own outcome is shown; a reset before an apply's
     // profile is known leaves nothing to apply.

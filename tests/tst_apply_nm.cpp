@@ -48,7 +48,7 @@ private:
     QString success() const
     {
         return "information | window | 成功 | 重启成功\n网卡 " + ifname
-            + " 的DNS服务器已改为 127.0.0.53。 | Ok | Ok";
+            + " 的DNS服务器已改为 127.0.0.53（域名查询应答 5 毫秒）。 | Ok | Ok";
     }
 
     QString ifname;

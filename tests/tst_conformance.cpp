@@ -675,8 +675,9 @@ void TestConformance::applyRecordsLookup()
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
-    // The lookup is the window's process, recorded after the pings, with its two handlers.
-    QCOMPARE(window.processList.size(), processes + 1);
+    // The lookup is the window's process, recorded after the pings, with its two handlers, once
+    // the server has answered a name query.
+    QTRY_COMPARE(window.processList.size(), processes + 1);
     QCOMPARE(window.connectionList.size(), connections + 2);
     QProcess *lookup = window.processList.constLast();
     QCOMPARE(lookup->parent(), &window);

@@ -92,7 +92,7 @@ void TestRestoreNm::restoreUndoesAnApply()
         QVERIFY(answerer.waitForBoxes(2, 30000));
         QCOMPARE(answerer.seen().at(1).text,
                  "重启成功\n网卡 " + qEnvironmentVariable("VELTRAND_SANDBOX_IFNAME")
-                     + " 的DNS服务器已改为 127.0.0.53。");
+                     + " 的DNS服务器已改为 127.0.0.53（域名查询应答 5 毫秒）。");
     }
     QCOMPARE(nmcliOutput({ "-g", "ipv4.dns,ipv4.ignore-auto-dns", "con", "show", uuid }),
              QStringLiteral("127.0.0.53\nyes"));

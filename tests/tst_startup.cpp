@@ -535,6 +535,12 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
                            "driver closes the window", "nmcli end", "nmcli start", "nmcli end" }));
     QVERIFY2(veltrand.output.contains("the DNS change ended: " + ended),
              qPrintable(veltrand.output));
+    // The apply asked the built-in server for a name, and the preloaded name server on loopback
+    // answered; nothing the program sent left loopback.
+    QVERIFY2(
+        veltrand.output.contains("loopbackdns: answers the DNS query to 223.5.5.5 on 127.0.0.1"),
+        qPrintable(veltrand.output));
+    QVERIFY2(!veltrand.output.contains("loopbackdns: refused"), qPrintable(veltrand.output));
 }
 
 VELTRAND_TEST_MAIN(TestStartup)

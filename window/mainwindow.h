@@ -21,6 +21,7 @@
 
 #include <functional>
 
+class DnsCheck;
 class ListReplyGuard;
 class MultiListView;
 class NetworkUtils;
@@ -103,6 +104,7 @@ private:
         QString device;
         QHostAddress server; // an apply's: the server the user confirmed
         int confirmedTest = 0; // an apply's: the test that server is the best of
+        int dnsAnswerMs = 0; // an apply's: how long the server took to answer a name query
     };
     // The interface chosen in comboBox_hw; empty, after a box that says so, when there is none.
     QString chosenDevice();
@@ -111,8 +113,15 @@ private:
     // True, after a box that says so, when the test an apply was confirmed for has been reset.
     bool testReplaced(int confirmedTest);
     // Finds the chosen interface's profile, changes it and shows how that ended; under way until
-    // the outcome box has been closed.
+    // the outcome box has been closed. An apply first checks its server (checkServer).
     void changeProfile(const ProfileChange &change);
+    // The rest of it: an apply's once its server has answered, an undo's at once.
+    void findAndWriteProfile(const ProfileChange &change);
+    // The server an apply was confirmed for is asked for a name before anything is written:
+    // `next` goes on with how long the answer took, and only once it has answered; otherwise a
+    // box says why nothing was changed. A reset cancels it (servercheck.cpp).
+    using CheckedHandler = std::function<void(const ProfileChange &checked)>;
+    void checkServer(const ProfileChange &change, const CheckedHandler &next);
     // Has NetworkUtils write the change into the profile `uuid`, with one handler for each of its
     // outcomes.
     void writeProfile(const ProfileChange &change, const QString &uuid);
@@ -159,6 +168,7 @@ private:
     // been closed. A reset leaves it alone.
     bool changeUnderWay = false;
     QPointer<QProcess> profileLookup; // the last one started; a reset leaves a running one alone
+    QPointer<DnsCheck> serverCheck; // the apply's, while it asks; a reset cancels it
     QProgressBar *testProgressBar = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
     QMetaObject::Connection lastConnection;

@@ -44,6 +44,15 @@ void MainWindow::changeProfile(const ProfileChange &change)
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
     changeUnderWay = true;
+    // A server that answers ping but no name query would break every lookup of the machine.
+    if (change.purpose == ProfileChange::Apply)
+        checkServer(change, [this](const ProfileChange &checked) { findAndWriteProfile(checked); });
+    else
+        findAndWriteProfile(change);
+}
+
+void MainWindow::findAndWriteProfile(const ProfileChange &change)
+{
     const auto found = [this, change](const QString &uuid, const StepEnd &listing) {
         const QPointer<MainWindow> self(this);
         // An apply writes the best server of the test it was confirmed for; an undo needs none.
@@ -67,7 +76,8 @@ void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid)
 {
     const bool apply = change.purpose == ProfileChange::Apply;
     const QString changed
-        = tr("网卡 %1 的DNS服务器已改为 %2。").arg(change.device, change.server.toString());
+        = tr("网卡 %1 的DNS服务器已改为 %2（域名查询应答 %3 毫秒）。")
+              .arg(change.device, change.server.toString(), QString::number(change.dnsAnswerMs));
     const QString success
         = apply ? tr("重启成功") + QLatin1Char('\n') + changed : tr("已恢复自动获取DNS");
     const auto succeeded = [this, change, success] {

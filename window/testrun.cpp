@@ -6,6 +6,7 @@
 #include "core/spokentext.h"
 #include "list/multilistview.h"
 #include "network/childguard.h"
+#include "network/dnscheck.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
@@ -50,6 +51,9 @@ void MainWindow::resetTest()
     disconnect(this, &MainWindow::pingFinished, this, nullptr);
 
     ++testGeneration;
+    // An apply that is still asking its server has nothing left to write: it ends, saying so.
+    if (serverCheck)
+        serverCheck->cancel();
     nextIndex = 1;
     dnsApplied = false;
     bestDns.clear();

@@ -3,14 +3,16 @@
 # Runs the real Orca screen reader on the program and lets tests/screenreader/orca-keys.py drive the
 # program by keys, as a blind user does, and check what Orca says. Everything the two meet is the
 # test's own: two interfaces with addresses from the documentation ranges, a fake ping, a fake nmcli
-# that answers for those interfaces, and a list server on 127.0.0.1:8080. Run inside
+# that answers for those interfaces, a list server on 127.0.0.1:8080, and a name server on loopback
+# that answers the apply's DNS query (tests/tools/loopbackdns.cpp, preloaded). Run inside
 # tests/sessions/in-netns.sh, tests/sessions/with-session.sh, tests/sessions/with-openbox.sh
 # (without a window manager the window never becomes active, and Orca says nothing) and
 # tests/screenreader/with-accessibility-bus.sh.
-#   orca.sh PROGRAM
+#   orca.sh PROGRAM LOOPBACKDNS
 set -euo pipefail
 
 program=$1
+loopbackdns=$2
 here=$(cd "$(dirname "$0")" && pwd)
 fakes=$(cd "$here/../fakes" && pwd)
 for tool in xdotool ip; do
@@ -87,7 +89,11 @@ if ! grep -q "SPEECH OUTPUT: 'Screen reader on." "$scratch/speech.log"; then
     exit 1
 fi
 
-PATH="$scratch/bin" VELTRAND_LIST_HOST=127.0.0.1 "$program" >"$scratch/program.log" 2>&1 &
+# The apply's DNS query to the built-in server is answered on loopback, and nothing else the program
+# sends leaves it. A sanitizer build would want its runtime first among the preloaded libraries.
+asan_options=${ASAN_OPTIONS:+$ASAN_OPTIONS:verify_asan_link_order=0}
+LD_PRELOAD=$loopbackdns ASAN_OPTIONS=$asan_options PATH="$scratch/bin" VELTRAND_LIST_HOST=127.0.0.1 \
+    "$program" >"$scratch/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 

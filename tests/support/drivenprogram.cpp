@@ -4,7 +4,8 @@
 void DrivenProgram::run(const QString &events, const QString &closeWhen, int timeoutMs)
 {
     QProcessEnvironment env = environment;
-    env.insert(QStringLiteral("LD_PRELOAD"), driver);
+    env.insert(QStringLiteral("LD_PRELOAD"),
+               driver + QLatin1Char(':') + QStringLiteral(VELTRAND_LOOPBACK_DNS));
     env.insert(QStringLiteral("VELTRAND_DRIVER_EVENTS"), events);
     env.insert(QStringLiteral("VELTRAND_DRIVER_CLOSE_WHEN"), closeWhen);
     // A sanitizer build wants its runtime first among the libraries; the driver comes first here.

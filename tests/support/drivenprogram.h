@@ -9,7 +9,9 @@
 // The program itself, started with the user driver (tests/tools/userdriver.cpp) preloaded: it
 // runs a test, applies the best server, answers Yes, and closes the window once `closeWhen`
 // exists. What the driver does goes into `events` as "driver ..." lines. The program's own
-// main() then carries on to its end, which is the point.
+// main() then carries on to its end, which is the point. tests/tools/loopbackdns.cpp is
+// preloaded as well: the apply's DNS query is answered on loopback, and nothing the program
+// sends leaves loopback.
 struct DrivenProgram
 {
     QString program;
