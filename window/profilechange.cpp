@@ -9,6 +9,11 @@
 #include <QComboBox>
 #include <QPointer>
 
+QString MainWindow::changeBeingFinished()
+{
+    return NetworkUtils::releasedChange();
+}
+
 void MainWindow::finishChanges()
 {
     NetworkUtils::finishReleased();
@@ -44,6 +49,7 @@ void MainWindow::changeProfile(const ProfileChange &change)
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
     changeUnderWay = true;
+    changeDevice = change.device;
     const auto found = [this, change](const QString &uuid, const StepEnd &listing) {
         const QPointer<MainWindow> self(this);
         // An apply writes the best server of the test it was confirmed for; an undo needs none.
