@@ -34,7 +34,10 @@ void DrivenProgram::start(const QString &events, const QString &closeWhen)
     // A file, not a pipe: the keeper may write after the program's own process has ended.
     process.setStandardOutputFile(scratch.filePath(QStringLiteral("output")));
     process.start(program, QStringList());
-    process.waitForStarted();
+    // Found at once: the program forks it first, and once the program has gone, the keeper is
+    // nobody's child of its.
+    if (process.waitForStarted())
+        keeperPid();
 }
 
 qint64 DrivenProgram::keeperPid()
@@ -56,10 +59,9 @@ qint64 DrivenProgram::keeperPid()
 void DrivenProgram::wait(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    // Found while the program runs: once it has gone, the keeper is nobody's child of its.
-    if (process.state() == QProcess::Running)
-        keeperPid();
-    finished = process.waitForFinished(int(deadline.remainingTime()));
+    // It may have ended already, while the test waited for something else.
+    finished = process.state() == QProcess::NotRunning
+        || process.waitForFinished(int(deadline.remainingTime()));
     if (!finished) {
         process.kill();
         process.waitForFinished(5000);

@@ -28,7 +28,8 @@ struct DrivenProgram
     // The same in parts, for a test that acts while the program runs.
     void start(const QString &events, const QString &closeWhen);
     qint64 pid() const { return process.processId(); }
-    // The keeper that the program forks first (app/changekeeper); 0 if none came within 5 s.
+    // The keeper that the program forks first (app/changekeeper), found as it starts; 0 if none
+    // came within 5 s.
     qint64 keeperPid();
     // Waits until the program and its keeper have ended, killing what still runs after
     // `timeoutMs`.
