@@ -33,7 +33,7 @@ void DrivenProgram::start(const QString &events, const QString &closeWhen)
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A file, not a pipe: the keeper may write after the program's own process has ended.
     process.setStandardOutputFile(scratch.filePath(QStringLiteral("output")));
-    process.start(program, QStringList());
+    process.start(program, arguments);
     // Found at once: the program forks it first, and once the program has gone, the keeper is
     // nobody's child of its.
     if (process.waitForStarted())

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The program itself, started with the user driver (tests/tools/userdriver.cpp) preloaded: it
@@ -15,6 +16,7 @@
 struct DrivenProgram
 {
     QString program;
+    QStringList arguments;
     QString driver;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
