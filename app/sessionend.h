@@ -8,7 +8,7 @@
 // started from) and SIGINT (Ctrl+C) end the program as closing its window does: a change of a
 // profile under way runs to its end first (main waits for it), and then the process ends by the
 // signal, as it would have at once. The handler only writes the signal's number into a pipe; the
-// event loop reads it.
+// event loop reads it. One per process.
 class SessionEnd : public QObject
 {
 public:

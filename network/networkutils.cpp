@@ -83,35 +83,35 @@ void NetworkUtils::release(NetworkUtils *utils, const QString &device)
     utils->setParent(QCoreApplication::instance());
 }
 
-QString NetworkUtils::releasedChange()
+QList<NetworkUtils *> NetworkUtils::releasedChanging()
 {
-    const QList<NetworkUtils *> released
-        = QCoreApplication::instance()->findChildren<NetworkUtils *>(QString(),
-                                                                     Qt::FindDirectChildrenOnly);
-    for (const NetworkUtils *utils : released) {
-        if (utils->changing)
-            return utils->releasedDevice;
-    }
-    return {};
-}
-
-void NetworkUtils::finishReleased()
-{
-    QList<NetworkUtils *> pending;
+    QList<NetworkUtils *> changingOnes;
     const QList<NetworkUtils *> released
         = QCoreApplication::instance()->findChildren<NetworkUtils *>(QString(),
                                                                      Qt::FindDirectChildrenOnly);
     for (NetworkUtils *utils : released) {
         if (utils->changing)
-            pending << utils;
+            changingOnes << utils;
     }
+    return changingOnes;
+}
+
+QString NetworkUtils::releasedChange()
+{
+    const QList<NetworkUtils *> pending = releasedChanging();
+    return pending.isEmpty() ? QString() : pending.constFirst()->releasedDevice;
+}
+
+void NetworkUtils::finishReleased()
+{
+    const QList<NetworkUtils *> pending = releasedChanging();
     if (pending.isEmpty())
         return;
 
     qDebug() << "the window has closed: waiting for the DNS change to end";
     QEventLoop loop;
     int left = pending.size();
-    for (NetworkUtils *utils : qAsConst(pending)) {
+    for (NetworkUtils *utils : pending) {
         const auto ended = [](const QString &how) { qDebug() << "the DNS change ended:" << how; };
         const auto failed = [ended](const StepEnd &end) { ended(end.text()); };
         connect(utils, &NetworkUtils::restartSuccessed, &loop,

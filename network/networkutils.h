@@ -5,6 +5,7 @@
 #include "core/stepend.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,8 @@ private:
     void reconfigure(const QString &uuid, const QStringList &settings, const Outcome &outcome);
     // A step "nmcli con COMMAND ...", not started yet; a start failure is reported.
     ChildGuard *client(const QString &command, const Outcome &outcome);
+    // The released instances whose change has not ended yet.
+    static QList<NetworkUtils *> releasedChanging();
     // Starts `step` as "nmcli ARGUMENTS..." with the step time limit, and tells the watcher.
     static void startStep(ChildGuard *step, const QStringList &arguments);
     void reactivate(const QString &uuid, const Outcome &outcome);
