@@ -87,6 +87,24 @@ void setProfileBack(const QString &uuid)
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
 }
 
+// The program itself, played by the user driver and drawn off the screen, over the built-in
+// servers, which answer from a fake ping; the real nmcli takes seconds to modify the profile, as
+// it does while an authentication dialog is open, and touches "modifying" in the fakes' folder
+// as it begins.
+void slowChange(FakePrograms &fakes, DrivenProgram &veltrand)
+{
+    const QString nmcli = QStandardPaths::findExecutable("nmcli");
+    QVERIFY(!nmcli.isEmpty());
+    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
+    fakes.install("nmcli",
+                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
+                      + " \"$@\"");
+    veltrand.program = VELTRAND_BINARY;
+    veltrand.driver = VELTRAND_USER_DRIVER;
+    // DApplication has cleared the platform from this process's environment.
+    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Runs `action` `delayMs` after "nmcli con mod" has started.
 class AtModification : public QObject
 {
@@ -309,21 +327,10 @@ void TestApplyNm::actionDuringTheChange()
 void TestApplyNm::closingDuringTheChangeLetsItFinish()
 {
     setProfileBack(uuid);
-    const QString nmcli = QStandardPaths::findExecutable("nmcli");
-    QVERIFY(!nmcli.isEmpty());
-    // The built-in servers answer from a fake ping; the real nmcli takes seconds to modify the
-    // profile, as it does while an authentication dialog is open.
     FakePrograms fakes;
-    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
-    fakes.install("nmcli",
-                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
-                      + " \"$@\"");
-    const QDir here(fakes.directory());
     DrivenProgram veltrand;
-    veltrand.program = VELTRAND_BINARY;
-    veltrand.driver = VELTRAND_USER_DRIVER;
-    // DApplication has cleared the platform from this process's environment.
-    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
+    slowChange(fakes, veltrand);
+    const QDir here(fakes.directory());
 
     veltrand.run(here.filePath("events"), here.filePath("modifying"), 60000);
     QVERIFY2(veltrand.finished, qPrintable(veltrand.output));
@@ -366,19 +373,10 @@ void TestApplyNm::sessionEndDuringTheChangeLetsItFinish()
         QVERIFY2(screen->error.isEmpty(), qPrintable(screen->error));
     }
     setProfileBack(uuid);
-    const QString nmcli = QStandardPaths::findExecutable("nmcli");
-    QVERIFY(!nmcli.isEmpty());
-    // As while an authentication dialog is open, the modification takes seconds.
     FakePrograms fakes;
-    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
-    fakes.install("nmcli",
-                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
-                      + " \"$@\"");
-    const QDir here(fakes.directory());
     DrivenProgram veltrand;
-    veltrand.program = VELTRAND_BINARY;
-    veltrand.driver = VELTRAND_USER_DRIVER;
-    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
+    slowChange(fakes, veltrand);
+    const QDir here(fakes.directory());
     if (screen)
         screen->addTo(veltrand.environment);
     // With a display and no session bus, libdbus would start a bus of its own that outlives the

@@ -61,6 +61,14 @@ QProcessEnvironment programEnvironment()
     return env;
 }
 
+// Starts the program as a user does, its output and errors together.
+void startProgram(QProcess &program)
+{
+    program.setProcessEnvironment(programEnvironment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+}
+
 // What an X client program prints on standard output; empty when it fails.
 QString xOutput(const QString &program, const QStringList &arguments)
 {
@@ -126,11 +134,9 @@ void TestStartup::secondInstanceLeavesFirstRunning()
     QVERIFY(QTest::qWaitFor([&] { return first.peek(1 << 16).contains("\"lo\""); }, 20000));
 
     QProcess second;
-    second.setProcessEnvironment(programEnvironment());
-    second.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    second.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    startProgram(second);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
@@ -609,11 +615,9 @@ void TestStartup::startWhileTheChangeFinishesSaysSo()
                                .section(QLatin1Char(':'), 0, 0);
 
     QProcess second;
-    second.setProcessEnvironment(programEnvironment());
-    second.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    second.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    startProgram(second);
     const QString told
         = "driver reads 正在完成网卡 " + device + " 的DNS设置，请稍候。完成后即可重新打开本程序。";
     QVERIFY2(QTest::qWaitFor([&] { return fakes.events().contains(told); }, 5000),
