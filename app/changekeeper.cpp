@@ -116,9 +116,7 @@ void holdOn(int) { }
 // reader has gone.
 void holdOnThroughTheEnd()
 {
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = holdOn;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

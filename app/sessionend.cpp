@@ -46,9 +46,7 @@ SessionEnd::SessionEnd()
     connect(notifier, &QSocketNotifier::activated, this, &SessionEnd::takeSignals);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             [this] { loopEnded = true; });
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = writeSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
