@@ -5,6 +5,7 @@
 #include "core/stepend.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,9 +36,12 @@ public:
     // own, automatic DNS on), then reactivates it; IPv6 settings are left as they are. Returns
     // at once; the outcome is autoDnsRestored or restoreFailed.
     void restoreAutoDns(const QString &uuid);
-    // Deletes `utils`, or, while it is changing a profile, lets the change run to its end first:
-    // the application object holds it meanwhile, and it goes once its outcome has been reported.
-    static void release(NetworkUtils *utils);
+    // Deletes `utils`, or, while it is changing the profile of the interface `device`, lets the
+    // change run to its end first: the application object holds it meanwhile, and it goes once
+    // its outcome has been reported.
+    static void release(NetworkUtils *utils, const QString &device);
+    // The interface whose profile a released instance is still changing; empty when none.
+    static QString releasedChange();
     // Runs the event loop until every released instance has ended its change (each step ends
     // within its time limit), writing a debug line on how each ended; MainWindow::finishChanges
     // calls it once the window has gone.
@@ -70,6 +74,10 @@ private:
     void reconfigure(const QString &uuid, const QStringList &settings, const Outcome &outcome);
     // A step "nmcli con COMMAND ...", not started yet; a start failure is reported.
     ChildGuard *client(const QString &command, const Outcome &outcome);
+    // The released instances whose change has not ended yet.
+    static QList<NetworkUtils *> releasedChanging();
+    // Starts `step` as "nmcli ARGUMENTS..." with the step time limit, and tells the watcher.
+    static void startStep(ChildGuard *step, const QStringList &arguments);
     void reactivate(const QString &uuid, const Outcome &outcome);
     // Calls `next` for an end with exit code 0, reports anything else.
     void onSuccess(ChildGuard *step, const Outcome &outcome, const std::function<void()> &next);
@@ -83,6 +91,7 @@ private:
     // of that report have returned.
     bool changing = false;
     bool released = false; // by its window: it deletes itself once the change has ended
+    QString releasedDevice; // the interface of the change it was released during
 };
 
 #endif // NETWORKUTILS_H

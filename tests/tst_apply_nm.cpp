@@ -2,6 +2,7 @@
 // The apply flow against a real NetworkManager. apply-real-nm.sh runs this inside a sandbox that
 // has one interface with one active profile; nothing here reaches the machine's own network.
 #include "controls.h"
+#include "displayserver.h"
 #include "drivenprogram.h"
 #include "fakeprograms.h"
 #include "listbench.h"
@@ -21,6 +22,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
+#include <memory>
+
 class TestApplyNm : public QObject
 {
     Q_OBJECT
@@ -36,6 +40,8 @@ private slots:
     void actionDuringTheChange_data();
     void actionDuringTheChange();
     void closingDuringTheChangeLetsItFinish();
+    void sessionEndDuringTheChangeLetsItFinish_data();
+    void sessionEndDuringTheChangeLetsItFinish();
 
 private:
     // What the apply's boxes say, as MessageBoxAnswerer::describe writes them, for the
@@ -79,6 +85,24 @@ void setProfileBack(const QString &uuid)
     QCOMPARE(nmcliOutput({ "con", "up", uuid }).left(33),
              QStringLiteral("Connection successfully activated"));
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
+}
+
+// The program itself, played by the user driver and drawn off the screen, over the built-in
+// servers, which answer from a fake ping; the real nmcli takes seconds to modify the profile, as
+// it does while an authentication dialog is open, and touches "modifying" in the fakes' folder
+// as it begins.
+void slowChange(FakePrograms &fakes, DrivenProgram &veltrand)
+{
+    const QString nmcli = QStandardPaths::findExecutable("nmcli");
+    QVERIFY(!nmcli.isEmpty());
+    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
+    fakes.install("nmcli",
+                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
+                      + " \"$@\"");
+    veltrand.program = VELTRAND_BINARY;
+    veltrand.driver = VELTRAND_USER_DRIVER;
+    // DApplication has cleared the platform from this process's environment.
+    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
 }
 
 // Runs `action` `delayMs` after "nmcli con mod" has started.
@@ -303,21 +327,10 @@ void TestApplyNm::actionDuringTheChange()
 void TestApplyNm::closingDuringTheChangeLetsItFinish()
 {
     setProfileBack(uuid);
-    const QString nmcli = QStandardPaths::findExecutable("nmcli");
-    QVERIFY(!nmcli.isEmpty());
-    // The built-in servers answer from a fake ping; the real nmcli takes seconds to modify the
-    // profile, as it does while an authentication dialog is open.
     FakePrograms fakes;
-    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
-    fakes.install("nmcli",
-                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
-                      + " \"$@\"");
-    const QDir here(fakes.directory());
     DrivenProgram veltrand;
-    veltrand.program = VELTRAND_BINARY;
-    veltrand.driver = VELTRAND_USER_DRIVER;
-    // DApplication has cleared the platform from this process's environment.
-    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
+    slowChange(fakes, veltrand);
+    const QDir here(fakes.directory());
 
     veltrand.run(here.filePath("events"), here.filePath("modifying"), 60000);
     QVERIFY2(veltrand.finished, qPrintable(veltrand.output));
@@ -333,6 +346,74 @@ void TestApplyNm::closingDuringTheChangeLetsItFinish()
     QVERIFY2(veltrand.output.contains(
                  "the DNS change ended: \"the profile is changed and reactivated\""),
              qPrintable(veltrand.output));
+}
+
+void TestApplyNm::sessionEndDuringTheChangeLetsItFinish_data()
+{
+    QTest::addColumn<int>("signal"); // sent to the program; 0: its display goes instead
+    QTest::addColumn<int>("display"); // a DisplayServer::Kind, or -1: none, off the screen
+    QTest::newRow("SIGTERM, as logind sends at logout") << int(SIGTERM) << -1;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << -1;
+    QTest::newRow("the X server is killed") << 0 << int(DisplayServer::X);
+    QTest::newRow("the Wayland compositor is killed") << 0 << int(DisplayServer::Wayland);
+}
+
+// However the session ends while "nmcli con mod" runs, the profile ends up changed and
+// reactivated, and the program's last process ends after that.
+void TestApplyNm::sessionEndDuringTheChangeLetsItFinish()
+{
+    QFETCH(int, signal);
+    QFETCH(int, display);
+
+    std::unique_ptr<DisplayServer> screen;
+    if (display >= 0) {
+        screen = std::make_unique<DisplayServer>(DisplayServer::Kind(display));
+        if (!screen->missing.isEmpty())
+            QSKIP(qPrintable("needs " + screen->missing));
+        QVERIFY2(screen->error.isEmpty(), qPrintable(screen->error));
+    }
+    setProfileBack(uuid);
+    FakePrograms fakes;
+    DrivenProgram veltrand;
+    slowChange(fakes, veltrand);
+    const QDir here(fakes.directory());
+    if (screen)
+        screen->addTo(veltrand.environment);
+    // With a display and no session bus, libdbus would start a bus of its own that outlives the
+    // test.
+    veltrand.environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+
+    veltrand.start(here.filePath("events"), QString()); // the window stays open
+    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(here.filePath("modifying")); }, 30000),
+             qPrintable(veltrand.outputSoFar()));
+    if (screen)
+        screen->kill();
+    else
+        QCOMPARE(::kill(pid_t(veltrand.pid()), signal), 0);
+    veltrand.wait(60000);
+    QVERIFY2(veltrand.finished, qPrintable(veltrand.output));
+
+    QCOMPARE(fakes.calls("nmcli").constLast(), QStringList({ "con", "up", uuid }));
+    const QStringList events = fakes.events();
+    QCOMPARE(events.filter("nmcli end").size(), events.filter("nmcli start").size());
+    QCOMPARE(dnsOf(uuid), QStringLiteral("223.5.5.5\nyes"));
+    QCOMPARE(dnsInEffect(ifname), QStringLiteral("223.5.5.5"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
+    if (screen) {
+        // Qt's platform ends the program at once; its keeper finishes the change.
+        QCOMPARE(veltrand.exitStatus, QProcess::NormalExit);
+        QCOMPARE(veltrand.exitCode, 1);
+        QVERIFY2(veltrand.output.contains("the DNS change ended: \"the profile is reactivated\""),
+                 qPrintable(veltrand.output));
+    } else {
+        // The program itself finishes it, then ends by the signal.
+        QCOMPARE(veltrand.exitStatus, QProcess::CrashExit);
+        QCOMPARE(veltrand.exitCode, signal);
+        QVERIFY2(veltrand.output.contains(
+                     "the DNS change ended: \"the profile is changed and reactivated\""),
+                 qPrintable(veltrand.output));
+    }
 }
 
 VELTRAND_TEST_MAIN(TestApplyNm)

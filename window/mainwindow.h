@@ -47,6 +47,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Once every window has gone: the interface whose profile a window let go of on its way out
+    // is still being changed; empty when none.
+    static QString changeBeingFinished();
     // Once every window has gone: runs the event loop until a change of a profile that a window
     // let go of on its way out has ended, each step within its time limit. main calls it last.
     static void finishChanges();
@@ -167,6 +170,7 @@ private:
     // An apply or an undo is under way: from the confirmation's Yes until its outcome box has
     // been closed. A reset leaves it alone.
     bool changeUnderWay = false;
+    QString changeDevice; // the interface of the last change under way
     QPointer<QProcess> profileLookup; // the last one started; a reset leaves a running one alone
     QPointer<DnsCheck> serverCheck; // the apply's, while it asks; a reset cancels it
     QProgressBar *testProgressBar = nullptr;

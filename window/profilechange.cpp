@@ -9,6 +9,11 @@
 #include <QComboBox>
 #include <QPointer>
 
+QString MainWindow::changeBeingFinished()
+{
+    return NetworkUtils::releasedChange();
+}
+
 void MainWindow::finishChanges()
 {
     NetworkUtils::finishReleased();
@@ -44,6 +49,7 @@ void MainWindow::changeProfile(const ProfileChange &change)
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
     changeUnderWay = true;
+    changeDevice = change.device;
     // A server that answers ping but no name query would break every lookup of the machine.
     if (change.purpose == ProfileChange::Apply)
         checkServer(change, [this](const ProfileChange &checked) { findAndWriteProfile(checked); });

@@ -33,7 +33,7 @@ void MainWindow::resetTest()
 
     // A reset never cuts an apply or an undo short: a change under way goes on without this
     // instance's window state, and its outcome is still shown.
-    NetworkUtils::release(networkUtils);
+    NetworkUtils::release(networkUtils, changeDevice);
     networkUtils = new NetworkUtils(nullptr);
 
     // Take each process out of the list before it goes, so that nothing it triggers on its way
