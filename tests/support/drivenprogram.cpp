@@ -25,8 +25,9 @@ void DrivenProgram::start(const QString &events, const QString &closeWhen)
         env.insert(QStringLiteral("VELTRAND_DRIVER_CLOSE_WHEN"), closeWhen);
     }
     env.insert(QStringLiteral("LD_PRELOAD"), preload);
-    // A sanitizer build wants its runtime first among the libraries; the driver comes first here.
-    if (!driver.isEmpty() && env.contains(QStringLiteral("ASAN_OPTIONS")))
+    // A sanitizer build wants its runtime first among the libraries; the preloaded ones come
+    // first here.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS"))
                        + QStringLiteral(":verify_asan_link_order=0"));
