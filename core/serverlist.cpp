@@ -11,45 +11,70 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// The line without a carriage return at its end (a Windows line end) and without the blanks and
-// tabs around it.
+struct Span
+{
+    int from;
+    int to;
+};
+
+// The line chars[from, to) without a carriage return at its end (a Windows line end) and without
+// the blanks and tabs around it.
+Span trimmed(const QChar *chars, int from, int to)
+{
+    if (to > from && chars[to - 1] == QLatin1Char('\r'))
+        --to;
+    while (to > from && isBlank(chars[to - 1]))
+        --to;
+    while (from < to && isBlank(chars[from]))
+        ++from;
+    return { from, to };
+}
+
 QString trimmed(const QString &line)
 {
-    int end = line.size();
-    if (end > 0 && line.at(end - 1) == QLatin1Char('\r'))
-        --end;
-    while (end > 0 && isBlank(line.at(end - 1)))
-        --end;
-    int start = 0;
-    while (start < end && isBlank(line.at(start)))
-        ++start;
-    return line.mid(start, end - start);
+    const Span span = trimmed(line.constData(), 0, line.size());
+    return line.mid(span.from, span.to - span.from);
 }
 
 // As in hosts and resolv.conf files: a line that starts with # or ; says something to a reader.
-bool isComment(const QString &written)
+bool startsComment(QChar first)
 {
-    return written.startsWith(QLatin1Char('#')) || written.startsWith(QLatin1Char(';'));
+    return first == QLatin1Char('#') || first == QLatin1Char(';');
 }
 
 // Qt and ping also read "127.1", "1" and "0x7f.0.0.1", and "010" as octal: a list that means
-// one server must name it the one way everybody reads alike.
+// one server must name it the one way everybody reads alike. Gives the address as a number, so
+// that a long list finds its repeats without a string for each.
+bool dottedQuad(const QChar *begin, const QChar *end, quint32 *value)
+{
+    quint32 address = 0;
+    int parts = 0;
+    const QChar *c = begin;
+    while (parts < 4) {
+        const QChar *partStart = c;
+        uint part = 0;
+        while (c != end && *c >= QLatin1Char('0') && *c <= QLatin1Char('9') && c - partStart < 3)
+            part = part * 10 + (c++)->unicode() - '0';
+        const auto digits = c - partStart;
+        if (digits == 0 || part > 255 || (digits > 1 && *partStart == QLatin1Char('0')))
+            return false;
+        address = address << 8 | part;
+        if (++parts < 4) {
+            if (c == end || *c != QLatin1Char('.'))
+                return false;
+            ++c;
+        }
+    }
+    if (c != end)
+        return false;
+    *value = address;
+    return true;
+}
+
 bool isDottedQuad(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3
-            || (part.size() > 1 && part.at(0) == QLatin1Char('0')))
-            return false;
-        for (const QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
+    quint32 value;
+    return dottedQuad(text.constBegin(), text.constEnd(), &value);
 }
 
 QString ipv6Address(const QString &text)
@@ -72,6 +97,13 @@ QString ipv6Address(const QString &text)
         return {};
     return address.toString();
 }
+// True the first time `value` is seen.
+template<typename T> bool firstTime(QSet<T> &seen, const T &value)
+{
+    const int before = seen.size();
+    seen.insert(value);
+    return seen.size() > before;
+}
 } // namespace
 
 QString addressOf(const QString &line)
@@ -85,25 +117,45 @@ QString addressOf(const QString &line)
 Contents fromBody(const QByteArray &body)
 {
     const int end = body.indexOf('\0');
-    const QString text = QString::fromUtf8(end < 0 ? body : body.left(end));
+    const QString text = QString::fromUtf8(body.constData(), end < 0 ? body.size() : end);
 
+    // A list can hold some 60 000 lines: each is looked at where it stands, and only an entry
+    // becomes a string of its own.
     Contents contents;
-    QSet<QString> seen;
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts)) {
-        const QString written = trimmed(line);
-        if (written.isEmpty() || isComment(written))
+    QSet<quint32> seenIpv4;
+    QSet<QString> seenIpv6;
+    const QChar *const chars = text.constData();
+    for (int lineStart = 0; lineStart <= text.size();) {
+        int lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const auto [from, to] = trimmed(chars, lineStart, lineEnd);
+        lineStart = lineEnd + 1;
+        if (from == to || startsComment(chars[from]))
             continue;
-        // A # after an address starts a comment as well.
-        const QString address = addressOf(written.left(written.indexOf(QLatin1Char('#'))));
-        if (address.isEmpty()) {
-            if (contents.leftOut++ == 0)
-                contents.firstLeftOut = written;
-            continue;
+
+        // Repeats are found by the address as a number where it is IPv4: the common case, and
+        // the cheap one.
+        quint32 ipv4 = 0;
+        bool ipv6 = false;
+        QString address;
+        if (dottedQuad(chars + from, chars + to, &ipv4)) {
+            address = text.mid(from, to - from);
+        } else {
+            const QString written = text.mid(from, to - from);
+            // A # after an address starts a comment as well.
+            address = addressOf(written.left(written.indexOf(QLatin1Char('#'))));
+            if (address.isEmpty()) {
+                if (contents.leftOut++ == 0)
+                    contents.firstLeftOut = written;
+                continue;
+            }
+            ipv6 = address.contains(QLatin1Char(':'));
+            if (!ipv6)
+                dottedQuad(address.constBegin(), address.constEnd(), &ipv4);
         }
-        if (!seen.contains(address)) {
-            seen.insert(address);
+        if (ipv6 ? firstTime(seenIpv6, address) : firstTime(seenIpv4, ipv4))
             contents.entries << address;
-        }
     }
     return contents;
 }

@@ -33,6 +33,16 @@ FailureMessage::Message downloadProblem(const QNetworkReply *reply, const ListRe
     return {};
 }
 
+// The entries as Qt's debug stream prints a string list, ("a", "b"), made at the cost of one join:
+// the stream's own printing takes several times as long for a list of 60 000, and the entries
+// are addresses, with nothing in them that the stream would escape.
+QString printedList(const QStringList &entries)
+{
+    if (entries.isEmpty())
+        return QStringLiteral("()");
+    return QLatin1String("(\"") + entries.join(QLatin1String("\", \"")) + QLatin1String("\")");
+}
+
 // Shown once the reply's signal has returned, so that the box's event loop does not run inside
 // the network code.
 void showListBoxLater(QWidget *window, const QString &title, const QString &text)
@@ -99,7 +109,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, ListReplyGuard *guard)
 
     takeServerList(list.entries);
     QObject::disconnect(guard->handler());
-    qDebug() << dnsList;
+    qDebug().noquote() << printedList(dnsList);
     reply->deleteLater();
     if (list.leftOut > 0)
         showListBoxLater(this, tr("警告"),

@@ -191,6 +191,9 @@ void MainWindow::parsePingOutput(int index)
     auto *guard
         = processList.at(index)->findChild<ChildGuard *>(QString(), Qt::FindDirectChildrenOnly);
     const PingReading reading = PingReading::fromOutput(guard->takeOutput());
+    // Its work is done once the output is read; a run over a long list would keep a guard for
+    // every server.
+    delete guard;
     pingReadings.insert(index, reading);
     pingResults.insert(index, reading.summary);
 }
