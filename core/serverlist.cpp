@@ -2,7 +2,8 @@
 #include "core/serverlist.h"
 
 #include <QHostAddress>
-#include <QSet>
+
+#include <utility>
 
 namespace ServerList {
 namespace {
@@ -116,14 +117,59 @@ QString addressOf(const QString &line)
 
 Contents fromBody(const QByteArray &body)
 {
-    const int end = body.indexOf('\0');
-    const QString text = QString::fromUtf8(body.constData(), end < 0 ? body.size() : end);
+    Reader reader;
+    reader.add(body);
+    return reader.finish();
+}
+
+void Reader::add(const QByteArray &piece)
+{
+    if (atNul)
+        return;
+    int size = piece.indexOf('\0');
+    atNul = size >= 0;
+    if (!atNul)
+        size = piece.size();
+    // A line feed never stands inside a character of UTF-8: the lines up to the last one can be
+    // decoded on their own.
+    const int linesEnd = size > 0 ? piece.lastIndexOf('\n', size - 1) + 1 : 0;
+    if (linesEnd == 0) {
+        unended.append(piece.constData(), size);
+        return;
+    }
+    if (unended.isEmpty()) {
+        readLines(piece.constData(), linesEnd);
+    } else {
+        unended.append(piece.constData(), linesEnd);
+        readLines(unended.constData(), unended.size());
+    }
+    unended = QByteArray(piece.constData() + linesEnd, size - linesEnd);
+}
+
+Contents Reader::finish()
+{
+    readLines(unended.constData(), unended.size());
+    Contents all = std::exchange(contents, {});
+    *this = Reader();
+    return all;
+}
+
+void Reader::readLines(const char *data, int size)
+{
+    // QString::fromUtf8 drops a byte order mark at the start of a text only: later lines keep
+    // theirs, as they would in the whole answer decoded at once.
+    QString text;
+    static const char byteOrderMark[] = "\xef\xbb\xbf";
+    while (!atStart && size >= 3 && qstrncmp(data, byteOrderMark, 3) == 0) {
+        text += QChar(0xfeff);
+        data += 3;
+        size -= 3;
+    }
+    atStart = false;
+    text += QString::fromUtf8(data, size);
 
     // A list can hold some 60 000 lines: each is looked at where it stands, and only an entry
     // becomes a string of its own.
-    Contents contents;
-    QSet<quint32> seenIpv4;
-    QSet<QString> seenIpv6;
     const QChar *const chars = text.constData();
     for (int lineStart = 0; lineStart <= text.size();) {
         int lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
@@ -157,6 +203,5 @@ Contents fromBody(const QByteArray &body)
         if (ipv6 ? firstTime(seenIpv6, address) : firstTime(seenIpv4, ipv4))
             contents.entries << address;
     }
-    return contents;
 }
 } // namespace ServerList

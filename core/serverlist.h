@@ -3,6 +3,7 @@
 #define SERVERLIST_H
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,26 @@ QString addressOf(const QString &line);
 // dropped, other lines without an address are counted and left out, and repeated addresses are
 // dropped.
 Contents fromBody(const QByteArray &body);
+
+// Reads an answer as fromBody does, in the pieces it arrives in: each whole line is read as soon
+// as it has come, so that the end of a long answer leaves little to do.
+class Reader
+{
+public:
+    void add(const QByteArray &piece);
+    // What the whole answer holds, with its last line; the reader starts afresh.
+    Contents finish();
+
+private:
+    void readLines(const char *data, int size);
+
+    QByteArray unended; // the start of a line whose end has not come yet
+    bool atStart = true;
+    bool atNul = false;
+    Contents contents;
+    QSet<quint32> seenIpv4;
+    QSet<QString> seenIpv6;
+};
 } // namespace ServerList
 
 #endif // SERVERLIST_H

@@ -86,7 +86,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, ListReplyGuard *guard)
     FailureMessage::Message problem = downloadProblem(reply, guard);
     ServerList::Contents list;
     if (problem.isEmpty()) {
-        list = ServerList::fromBody(guard->takeBody());
+        list = guard->takeList();
         if (list.entries.isEmpty())
             problem = list.leftOut == 0 ? FailureMessage::forListEmpty()
                                         : FailureMessage::forListNotAList(list.firstLeftOut);

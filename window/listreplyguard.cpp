@@ -5,8 +5,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include <utility>
-
 ListReplyGuard::ListReplyGuard(QNetworkReply *reply, int timeLimitMs)
     : QObject(reply)
     , reply(reply)
@@ -20,10 +18,10 @@ ListReplyGuard::ListReplyGuard(QNetworkReply *reply, int timeLimitMs)
     QTimer::singleShot(limitMs, this, [this] { refuse(Refusal::TimedOut); });
 }
 
-QByteArray ListReplyGuard::takeBody()
+ServerList::Contents ListReplyGuard::takeList()
 {
-    body += reply->readAll();
-    return std::exchange(body, {});
+    list.add(reply->readAll());
+    return list.finish();
 }
 
 void ListReplyGuard::readBody()
@@ -32,9 +30,14 @@ void ListReplyGuard::readBody()
         refuse(Refusal::TooLarge);
         return;
     }
-    body += reply->readAll();
-    if (body.size() > sizeLimit)
+    // Read as it comes: a long list read at its end would hold the window.
+    const QByteArray piece = reply->readAll();
+    received += piece.size();
+    if (received > sizeLimit) {
         refuse(Refusal::TooLarge);
+        return;
+    }
+    list.add(piece);
 }
 
 void ListReplyGuard::refuse(Refusal reason)
