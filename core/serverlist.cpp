@@ -3,6 +3,7 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
 #include <utility>
 
 namespace ServerList {
@@ -105,6 +106,28 @@ template<typename T> bool firstTime(QSet<T> &seen, const T &value)
     seen.insert(value);
     return seen.size() > before;
 }
+// `entries` without the later occurrences of an IPv4 address, found by `ipv4Of`, each entry's
+// address as a number (-1 for none). Sorted once, the numbers show whether there are repeats at
+// all, far more cheaply than a set that takes each of 60 000 addresses in turn.
+QStringList withoutRepeats(const QStringList &entries, const QVector<qint64> &ipv4Of)
+{
+    QVector<qint64> sorted = ipv4Of;
+    std::sort(sorted.begin(), sorted.end());
+    QSet<qint64> repeated;
+    for (int i = 1; i < sorted.size(); ++i) {
+        if (sorted.at(i) >= 0 && sorted.at(i) == sorted.at(i - 1))
+            repeated.insert(sorted.at(i));
+    }
+    if (repeated.isEmpty())
+        return entries;
+    QStringList kept;
+    QSet<qint64> seen;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!repeated.contains(ipv4Of.at(i)) || firstTime(seen, ipv4Of.at(i)))
+            kept << entries.at(i);
+    }
+    return kept;
+}
 } // namespace
 
 QString addressOf(const QString &line)
@@ -150,6 +173,7 @@ Contents Reader::finish()
 {
     readLines(unended.constData(), unended.size());
     Contents all = std::exchange(contents, {});
+    all.entries = withoutRepeats(all.entries, ipv4Of);
     *this = Reader();
     return all;
 }
@@ -180,8 +204,6 @@ void Reader::readLines(const char *data, int size)
         if (from == to || startsComment(chars[from]))
             continue;
 
-        // Repeats are found by the address as a number where it is IPv4: the common case, and
-        // the cheap one.
         quint32 ipv4 = 0;
         bool ipv6 = false;
         QString address;
@@ -200,8 +222,10 @@ void Reader::readLines(const char *data, int size)
             if (!ipv6)
                 dottedQuad(address.constBegin(), address.constEnd(), &ipv4);
         }
-        if (ipv6 ? firstTime(seenIpv6, address) : firstTime(seenIpv4, ipv4))
-            contents.entries << address;
+        if (ipv6 && !firstTime(seenIpv6, address))
+            continue;
+        contents.entries << address;
+        ipv4Of << (ipv6 ? -1 : qint64(ipv4));
     }
 }
 } // namespace ServerList

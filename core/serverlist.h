@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace ServerList {
 struct Contents
@@ -46,7 +47,9 @@ private:
     bool atStart = true;
     bool atNul = false;
     Contents contents;
-    QSet<quint32> seenIpv4;
+    // Each entry's IPv4 address as a number, -1 for IPv6: repeats of IPv4 addresses are
+    // dropped at the end, IPv6 ones (rare in a list) as they come.
+    QVector<qint64> ipv4Of;
     QSet<QString> seenIpv6;
 };
 } // namespace ServerList

@@ -160,11 +160,10 @@ void MultiListView::showEvent(QShowEvent *event)
 void MultiListView::paintEvent(QPaintEvent *event)
 {
     setUpColumns(); // drawn without being shown, by render()
-    // Every row drawn records where; the others are out of view.
-    for (Dtk::Widget::DSimpleListItem *row : qAsConst(shownRows)) {
-        if (auto *item = qobject_cast<MultiListItem *>(row))
-            item->shownRect = QRect();
-    }
+    // Every row drawn records where; the others are out of view. Every row is one of ours
+    // (refreshList makes them), and a long list is walked at each paint.
+    for (Dtk::Widget::DSimpleListItem *row : qAsConst(shownRows))
+        static_cast<MultiListItem *>(row)->shownRect = QRect();
     // The base view draws its column titles in a fixed black, over the window's ground that shows
     // through it almost unchanged: dark in the dark theme.
     const QColor ground = Theme::mixed(palette().color(QPalette::Window), Qt::white, 0.05);
