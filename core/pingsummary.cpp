@@ -34,7 +34,11 @@ double average(const QString &summary)
 
 int bestIndex(const QVector<double> &averages, const QVector<QString> &summaries)
 {
-    const auto answered = [&](int i) { return summaries.value(i) != failureValue(); };
+    // Read in place, not copied: a copy writes to each summary, and after a long run every page
+    // written to costs a fault, each ping's fork having shared it with the child.
+    const QString failure = failureValue();
+    const auto answered
+        = [&](int i) { return i >= summaries.size() || summaries.at(i) != failure; };
     bool anyAnswered = false;
     for (int i = 0; i < averages.size(); ++i)
         anyAnswered = anyAnswered || answered(i);

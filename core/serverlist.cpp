@@ -50,22 +50,21 @@ bool startsComment(QChar first)
 bool dottedQuad(const QChar *begin, const QChar *end, quint32 *value)
 {
     quint32 address = 0;
-    int parts = 0;
     const QChar *c = begin;
-    while (parts < 4) {
-        const QChar *partStart = c;
-        uint part = 0;
-        while (c != end && *c >= QLatin1Char('0') && *c <= QLatin1Char('9') && c - partStart < 3)
-            part = part * 10 + (c++)->unicode() - '0';
-        const auto digits = c - partStart;
-        if (digits == 0 || part > 255 || (digits > 1 && *partStart == QLatin1Char('0')))
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && (c == end || (c++)->unicode() != '.'))
             return false;
-        address = address << 8 | part;
-        if (++parts < 4) {
-            if (c == end || *c != QLatin1Char('.'))
-                return false;
-            ++c;
+        const QChar *digits = c;
+        uint number = 0;
+        for (; c != end && c - digits < 3; ++c) {
+            const uint digit = c->unicode() - uint('0');
+            if (digit > 9)
+                break;
+            number = number * 10 + digit;
         }
+        if (c == digits || number > 255 || (c - digits > 1 && digits->unicode() == '0'))
+            return false;
+        address = address << 8 | number;
     }
     if (c != end)
         return false;

@@ -13,6 +13,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+
 int MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
 
 namespace {
@@ -33,14 +35,31 @@ FailureMessage::Message downloadProblem(const QNetworkReply *reply, const ListRe
     return {};
 }
 
-// The entries as Qt's debug stream prints a string list, ("a", "b"), made at the cost of one join:
-// the stream's own printing takes several times as long for a list of 60 000, and the entries
-// are addresses, with nothing in them that the stream would escape.
+// The entries as Qt's debug stream prints a string list, ("a", "b"), written at once: the
+// stream's own printing, and even QStringList::join, take several times as long for a list of
+// 60 000. The entries are addresses, with nothing in them that the stream would escape.
 QString printedList(const QStringList &entries)
 {
     if (entries.isEmpty())
         return QStringLiteral("()");
-    return QLatin1String("(\"") + entries.join(QLatin1String("\", \"")) + QLatin1String("\")");
+    const QLatin1String between("\", \"");
+    int size = 4 + between.size() * (entries.size() - 1); // (" and ") around them
+    for (const QString &entry : entries)
+        size += entry.size();
+    QString printed(size, Qt::Uninitialized);
+    QChar *at = printed.data();
+    const auto write = [&at](QLatin1String text) {
+        for (const char c : text)
+            *at++ = QLatin1Char(c);
+    };
+    write(QLatin1String("(\""));
+    for (int i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            write(between);
+        at = std::copy(entries.at(i).constBegin(), entries.at(i).constEnd(), at);
+    }
+    write(QLatin1String("\")"));
+    return printed;
 }
 
 // Shown once the reply's signal has returned, so that the box's event loop does not run inside

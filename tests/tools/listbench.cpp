@@ -254,13 +254,17 @@ qint64 measureRun(MainWindow &window, const Controls &controls, int servers, boo
             heapAt1000 = heapBytes();
             rssAt1000 = residentKilobytes();
         }
-        if (finished == last) {
+    });
+    ticker.start();
+    controls.start->click();
+    // Connected after the run's own handler of the signal: it runs once the run's end, or the
+    // start of the next ping, has returned.
+    QObject::connect(&window, &MainWindow::pingFinished, &loop, [&] {
+        if (paints.finished == last) {
             runEndNs = clock.nsecsElapsed();
             loop.quit();
         }
     });
-    ticker.start();
-    controls.start->click();
     loop.exec();
     if (!full)
         return startStall;
