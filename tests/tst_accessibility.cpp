@@ -189,6 +189,11 @@ void TestAccessibility::listReadsRows()
         QStringLiteral("223.5.5.5，最优 8.1 毫秒，平均 9.0 毫秒，最差 10.4 毫秒，方差 0.9 毫秒"));
     probe.showResult(4, QStringLiteral("000/999/999/0"));
     QCOMPARE(list->child(4)->text(QAccessible::Name), QStringLiteral("112.124.47.27，无应答"));
+    probe.showResult(3, QStringLiteral("7.5/7.5/7.5/0.000"), 1);
+    QCOMPARE(
+        list->child(3)->text(QAccessible::Name),
+        QStringLiteral("223.6.6.6，最优 7.5 毫秒，平均 7.5 毫秒，最差 7.5 毫秒，方差 0.000 毫秒，"
+                       "丢包 2 次，共 3 次"));
 
     updates.clear();
     probe.markBest(2);
@@ -340,7 +345,8 @@ void TestAccessibility::runEndIsAnnounced_data()
     QTest::newRow("answered") << QStringList { "* 1.5/2.5/3.5/0.5" }
                               << QStringLiteral(
                                      "测试完成，最佳服务器 114.114.114.114，平均 2.5 毫秒");
-    QTest::newRow("silent") << QStringList() << QStringLiteral("测试完成，没有服务器应答");
+    QTest::newRow("silent") << QStringList()
+                            << QStringLiteral("测试完成，没有服务器应答，可能是本网络屏蔽了 ping");
 }
 
 void TestAccessibility::runEndIsAnnounced()
@@ -365,6 +371,10 @@ void TestAccessibility::runEndIsAnnounced()
         }
         QVERIFY(notice);
         QCOMPARE(notice->text(QAccessible::Name), announced);
+        // One row is told as the best, none when no server answered.
+        QCOMPARE(
+            rowTexts(listOf(window), QAccessible::Name).filter(QStringLiteral("最佳服务器")).size(),
+            answers.isEmpty() ? 0 : 1);
         QVERIFY(toldOf(notice->object(), { QAccessible::ObjectShow, -1 }));
         QVERIFY(!notice->state().invisible);
         QVERIFY(qobject_cast<QWidget *>(notice->object())->size().isEmpty());

@@ -4,9 +4,12 @@
 #include "controls.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
+#include "mainwindowprobe.h"
 #include "testmain.h"
+#include "testruns.h"
 #include "window/mainwindow.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -27,6 +30,7 @@ private slots:
     void sameAs();
     void listShowsColumnsAndRows();
     void listDrawnBeforeShownHasColumns();
+    void lossFitsResultColumn();
     void rowsDieWithTheView();
 };
 
@@ -216,6 +220,23 @@ void TestResultList::listDrawnBeforeShownHasColumns()
     QVERIFY2(darkPixels(image, QRect(600, 0, 300, 36)) > 0, "title of column 2");
     QVERIFY2(darkPixels(image, QRect(300, 40, 300, 20)) > 0, "address of row 0");
     QVERIFY2(darkPixels(image, QRect(600, 40, 300, 20)) > 0, "result of row 0");
+}
+
+void TestResultList::lossFitsResultColumn()
+{
+    // A server of the usual kind, tens of milliseconds away, that lost two replies of three.
+    MainWindow window;
+    const Controls controls(window);
+    Startup::presentWindow(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    controls.pages->setCurrentWidget(controls.testPage);
+    MainWindowProbe(window).showResult(0, QStringLiteral("21.304/23.118/25.902/1.953"), 1);
+
+    const QString shown = rowTexts(window).first();
+    QCOMPARE(shown, QStringLiteral("21.304/23.118/25.902/1.953 丢包 2/3"));
+    // The row draws in the list's font, in the result column less its margins.
+    const int width = QFontMetrics(controls.list->font()).horizontalAdvance(shown);
+    QVERIFY2(width <= 300 - 20, qPrintable(QString::number(width)));
 }
 
 void TestResultList::rowsDieWithTheView()

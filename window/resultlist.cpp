@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/resulttext.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
 
@@ -28,7 +29,7 @@ void MainWindow::showReading(int index, const PingReading &reading)
 {
     if (auto *item = qobject_cast<MultiListItem *>(listItems.value(index)))
         item->reading = reading;
-    setItemResult(index, reading.summary);
+    setItemResult(index, ResultText::of(reading));
 }
 
 void MainWindow::markBestItem()

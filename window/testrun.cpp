@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/bestserver.h"
 #include "core/failuremessage.h"
-#include "core/pingsummary.h"
 #include "core/spokentext.h"
 #include "list/multilistview.h"
 #include "network/childguard.h"
@@ -156,16 +156,20 @@ void MainWindow::finishTest()
     // The last result, the best row's colour and the scroll to it show in a single repaint,
     // still at once: the notification call below holds the thread.
     listView->setUpdatesEnabled(false);
-    setItemResult(dnsCount - 1, pingResults.at(dnsCount - 1));
+    showReading(dnsCount - 1, pingReadings.at(dnsCount - 1));
 
     avgDelays.clear();
     for (const PingReading &reading : qAsConst(pingReadings))
         avgDelays << reading.averageMs;
-    bestIndex = PingSummary::bestIndex(avgDelays, pingResults);
+    bestIndex = BestServer::index(pingReadings);
     bestDns = dnsList.at(bestIndex);
 
-    markBestItem();
-    listView->scrollToRow(bestIndex);
+    // When none answered, bestDns still names the first server, which the apply refuses; no row
+    // is shown as the best.
+    if (pingReadings.at(bestIndex).answered()) {
+        markBestItem();
+        listView->scrollToRow(bestIndex);
+    }
     listView->setUpdatesEnabled(true);
     listView->repaint();
     SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingReadings.value(bestIndex)));

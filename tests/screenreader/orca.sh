@@ -39,13 +39,17 @@ done
 
 # The program's PATH holds the fakes and the two tools they and the profile lookup use: the
 # machine's nmcli and ping are out of its reach. The built-in servers answer from
-# tests/fakes/built-in.answers: 223.5.5.5 is the fastest and 112.124.47.27 does not answer. No
-# 127.0.0.x answers.
+# tests/fakes/built-in.answers: 223.5.5.5 is the fastest and 112.124.47.27 does not answer; but
+# first 114.114.115.115 is quicker still and loses two replies of three, which makes it no best.
+# No 127.0.0.x answers.
 mkdir "$scratch/bin" "$scratch/www" "$scratch/orca"
 ln -s "$(command -v grep)" "$scratch/bin/grep"
 ln -s "$(command -v cat)" "$scratch/bin/cat"
 cp "$fakes/ping" "$fakes/nmcli" "$scratch/bin/"
-cp "$fakes/built-in.answers" "$scratch/bin/ping.answers"
+{
+    echo "114.114.115.115 5.1/5.2/5.3/0.100 1"
+    cat "$fakes/built-in.answers"
+} >"$scratch/bin/ping.answers"
 cat >"$scratch/bin/nmcli.listing" <<'LISTING'
 NAME   UUID                                  TYPE      DEVICE
 wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0

@@ -42,10 +42,11 @@ public:
         w.bestIndex = 0;
         w.bestDns = dns;
     }
-    // Row `row` shows what a ping with the reply times `summary` gives, as when its ping has ended.
-    void showResult(int row, const QString &summary)
+    // Row `row` shows what a ping with the reply times `summary` gives, `replies` of three echo
+    // requests answered, as when its ping has ended.
+    void showResult(int row, const QString &summary, int replies = 3)
     {
-        w.showReading(row, PingReading::fromOutput(pingOutput(summary)));
+        w.showReading(row, PingReading::fromOutput(pingOutput(summary, replies)));
     }
     // Row `row` is the best one, as a finished run marks it.
     void markBest(int row)
