@@ -98,6 +98,7 @@ QString ipv6Address(const QString &text)
         return {};
     return address.toString();
 }
+
 // True the first time `value` is seen.
 template<typename T> bool firstTime(QSet<T> &seen, const T &value)
 {
@@ -105,6 +106,7 @@ template<typename T> bool firstTime(QSet<T> &seen, const T &value)
     seen.insert(value);
     return seen.size() > before;
 }
+
 // `entries` without the later occurrences of an IPv4 address, found by `ipv4Of`, each entry's
 // address as a number (-1 for none). Sorted once, the numbers show whether there are repeats at
 // all, far more cheaply than a set that takes each of 60 000 addresses in turn.

@@ -8,6 +8,16 @@
 
 #include <utility>
 
+namespace {
+void deleteRows(const QVector<QAccessible::Id> &rowIds)
+{
+    for (const QAccessible::Id id : rowIds) {
+        if (id)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+}
+} // namespace
+
 MultiListAccessible::MultiListAccessible(MultiListView *view)
     : QAccessibleWidget(view, QAccessible::List)
 {
@@ -15,10 +25,7 @@ MultiListAccessible::MultiListAccessible(MultiListView *view)
 
 MultiListAccessible::~MultiListAccessible()
 {
-    for (const QAccessible::Id id : qAsConst(rowIds)) {
-        if (id)
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    deleteRows(rowIds);
 }
 
 QAccessibleInterface *MultiListAccessible::create(const QString & /*key*/, QObject *object)
@@ -39,10 +46,7 @@ void MultiListAccessible::rowsReplaced(MultiListView *view)
     const QVector<QAccessible::Id> old = std::exchange(list->rowIds, {});
     if (list->childCount() > 0)
         list->child(0);
-    for (const QAccessible::Id id : old) {
-        if (id)
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    deleteRows(old);
 }
 
 MultiListView *MultiListAccessible::view() const
