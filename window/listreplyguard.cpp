@@ -5,15 +5,22 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+// The most of the body that Qt holds for the guard to read at a time.
+constexpr qint64 readPieceBytes = 64 * 1024;
+} // namespace
+
 ListReplyGuard::ListReplyGuard(QNetworkReply *reply, int timeLimitMs)
     : QObject(reply)
     , reply(reply)
     , limitMs(timeLimitMs)
 {
     // Qt reads no further than its capped buffer until the buffer is read, so the body is taken
-    // out as it arrives: a body left in the buffer can stall below the cap, and a list too large
-    // would then be waited out to the time limit.
-    reply->setReadBufferSize(sizeLimit + 1);
+    // out as it arrives: a body left in the buffer would stall below the cap, and a list too large
+    // would then be waited out to the time limit. A small cap hands a long body over in pieces,
+    // each read in a pass of the event loop of its own: a megabyte arriving at once is not all
+    // read in the pass that takes the list.
+    reply->setReadBufferSize(readPieceBytes);
     connect(reply, &QNetworkReply::readyRead, this, &ListReplyGuard::readBody);
     QTimer::singleShot(limitMs, this, [this] { refuse(Refusal::TimedOut); });
 }
