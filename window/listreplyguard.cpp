@@ -7,7 +7,7 @@
 
 namespace {
 // The most of the body that Qt holds for the guard to read at a time.
-constexpr qint64 readPieceBytes = 64 * 1024;
+constexpr qint64 readPieceBytes = qint64(64) * 1024;
 } // namespace
 
 ListReplyGuard::ListReplyGuard(QNetworkReply *reply, int timeLimitMs)
