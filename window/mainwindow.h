@@ -164,7 +164,9 @@ private:
     MultiListView *listView = nullptr;
     QVector<QProcess *> processList;
     QVector<QMetaObject::Connection> connectionList;
-    QVector<QMetaObject::Connection> runConnections; // the current run's part of connectionList
+    // The current run's connections that can still be live: its own handler of pingFinished and
+    // the handler of the ping under way.
+    QVector<QMetaObject::Connection> runConnections;
     QList<Dtk::Widget::DSimpleListItem *> listItems;
     bool testing = false;
     // An apply or an undo is under way: from the confirmation's Yes until its outcome box has

@@ -9,8 +9,10 @@ void MainWindow::refreshList()
 {
     // The view owns the rows it is given and frees the previous ones itself.
     listItems.clear();
+    listItems.reserve(dnsCount);
+    const QString untested = tr("待测试"); // one string for all the rows: a list can be long
     for (int i = 0; i < dnsCount; ++i)
-        listItems << new MultiListItem(dnsList.at(i), tr("待测试"));
+        listItems << new MultiListItem(dnsList.at(i), untested);
     listView->refreshItems(listItems);
 }
 

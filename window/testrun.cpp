@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -105,10 +106,18 @@ void MainWindow::runPing(QStringList command, int index)
     const QString program = command.takeFirst();
     command << dnsList.at(index);
 
-    lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                             process, [this, index] { processFinished(index); });
+    // A ping ends once: its handler goes as soon as it has run, and the run keeps only the handler
+    // of the ping under way. Left to the run's end, 10 000 of them took 10 ms there, every fork
+    // since having made the memory they are in costly to write to.
+    const auto handler = std::make_shared<QMetaObject::Connection>();
+    *handler = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+                       [this, index, handler] {
+                           QObject::disconnect(*handler);
+                           processFinished(index);
+                       });
+    lastConnection = *handler;
     connectionList << lastConnection;
-    runConnections << lastConnection;
+    runConnections = { runConnections.value(0), lastConnection };
 
     // Without this a ping that cannot be started would leave the run waiting for ever.
     connect(process, &QProcess::errorOccurred, process,
@@ -199,6 +208,9 @@ void MainWindow::parsePingOutput(int index)
     auto *guard
         = processList.at(index)->findChild<ChildGuard *>(QString(), Qt::FindDirectChildrenOnly);
     const PingReading reading = PingReading::fromOutput(guard->takeOutput());
+    // Its work is done once the output is read; a run over a long list would keep a guard for
+    // every server.
+    delete guard;
     pingReadings.insert(index, reading);
     pingResults.insert(index, reading.summary);
 }
