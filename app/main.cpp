@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
+#include "app/changekeeper.h"
 #include "app/messageboxspeech.h"
 #include "app/platformchoice.h"
 #include "app/secondstart.h"
+#include "app/sessionend.h"
 #include "app/startup.h"
 #include "window/mainwindow.h"
 
@@ -15,6 +17,8 @@ DWIDGET_USE_NAMESPACE
 
 int main(int argc, char *argv[])
 {
+    // First, while the process is one thread: a change of a profile outlives the display.
+    ChangeKeeper::start(argc, argv);
     if (!PlatformChoice::prepare())
         return 1;
     // Only honoured before the application object exists.
@@ -30,6 +34,7 @@ int main(int argc, char *argv[])
     }
     Startup::describeApplication(app);
     MessageBoxSpeech::install(app);
+    const SessionEnd sessionEnd;
 
     int status = 0;
     {
@@ -38,7 +43,13 @@ int main(int argc, char *argv[])
         Startup::presentWindow(window);
         status = app.exec();
     }
-    // Closing the window does not cut a change of a profile short: the program ends after it.
-    MainWindow::finishChanges();
+    // Closing the window does not cut a change of a profile short: the program ends after it,
+    // and a start meanwhile is told why no window opens.
+    const QString device = MainWindow::changeBeingFinished();
+    if (!device.isEmpty()) {
+        const SecondStart::FinishingNotice notice(app, device);
+        MainWindow::finishChanges();
+    }
+    sessionEnd.passOn();
     return status;
 }

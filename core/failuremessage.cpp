@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/failuremessage.h"
 
+#include "core/dnsmessage.h"
 #include "core/texts.h"
 
 namespace FailureMessage {
@@ -106,6 +107,36 @@ Message forProfileRead(const StepEnd &reading)
     const QString known = knownReason(reading.standardError);
     return { known.isEmpty() ? Texts::tr("无法读取该网络连接的DNS设置，未作任何更改。") : known,
              reading.text() };
+}
+
+Message forDnsCheck(const DnsCheckEnd &end)
+{
+    QString reason;
+    switch (end.kind) {
+    case DnsCheckEnd::Kind::Answered:
+        return {};
+    case DnsCheckEnd::Kind::Refused:
+        reason = Texts::tr("它拒绝了查询（REFUSED）");
+        break;
+    case DnsCheckEnd::Kind::Failed:
+        reason = Texts::tr("它回答查询失败（%1）").arg(DnsMessage::rcodeName(end.rcode));
+        break;
+    case DnsCheckEnd::Kind::Silent:
+        reason = Texts::tr("它在 %1 秒内没有应答").arg(seconds(end.timeLimitMs));
+        break;
+    case DnsCheckEnd::Kind::PortClosed:
+        reason = Texts::tr("它的DNS端口（UDP 53）没有开放");
+        break;
+    case DnsCheckEnd::Kind::Unreachable:
+        reason = Texts::tr("查询发不到它那里（%1）").arg(end.errorString);
+        break;
+    case DnsCheckEnd::Kind::Cancelled:
+        reason = Texts::tr("查询已取消");
+        break;
+    }
+    return { Texts::tr("DNS服务器 %1 能 ping 通，但不回答域名查询：%2。未作任何更改。")
+                 .arg(end.server, reason),
+             {} };
 }
 
 Message forPingStart(const QString &errorString)

@@ -2,6 +2,7 @@
 #ifndef FAILUREMESSAGE_H
 #define FAILUREMESSAGE_H
 
+#include "core/dnscheckend.h"
 #include "core/stepend.h"
 
 #include <QMetaType>
@@ -28,6 +29,8 @@ Message forStep(const StepEnd &failure);
 Message forLookup(const StepEnd &listing);
 // The profile's DNS settings could not be read ("nmcli con show UUID").
 Message forProfileRead(const StepEnd &reading);
+// A server that answers ping but did not answer a name query: why, and that nothing was changed.
+Message forDnsCheck(const DnsCheckEnd &end);
 // A ping that could not be started; `errorString` is QProcess's.
 Message forPingStart(const QString &errorString);
 

@@ -25,6 +25,8 @@ struct PingReading
     int received = 0;
 
     bool answered() const { return !times.isEmpty(); }
+    // Echo requests that got no reply; 0 where ping printed no counts.
+    int lost() const { return qMax(sent - received, 0); }
 
     static PingReading fromOutput(const QByteArray &standardOutput);
 };

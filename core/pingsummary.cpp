@@ -31,21 +31,4 @@ double average(const QString &summary)
     const double value = summary.split(QLatin1Char('/')).value(1).toDouble(&converted);
     return converted ? value : 0;
 }
-
-int bestIndex(const QVector<double> &averages, const QVector<QString> &summaries)
-{
-    const auto answered = [&](int i) { return summaries.value(i) != failureValue(); };
-    bool anyAnswered = false;
-    for (int i = 0; i < averages.size(); ++i)
-        anyAnswered = anyAnswered || answered(i);
-
-    int best = -1;
-    for (int i = 0; i < averages.size(); ++i) {
-        if (anyAnswered && !answered(i))
-            continue;
-        if (best < 0 || averages.at(best) > averages.at(i))
-            best = i;
-    }
-    return qMax(best, 0);
-}
 } // namespace PingSummary

@@ -2,7 +2,9 @@
 #include "core/serverlist.h"
 
 #include <QHostAddress>
-#include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 namespace ServerList {
 namespace {
@@ -11,45 +13,69 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// The line without a carriage return at its end (a Windows line end) and without the blanks and
-// tabs around it.
+struct Span
+{
+    int from;
+    int to;
+};
+
+// The line chars[from, to) without a carriage return at its end (a Windows line end) and without
+// the blanks and tabs around it.
+Span trimmed(const QChar *chars, int from, int to)
+{
+    if (to > from && chars[to - 1] == QLatin1Char('\r'))
+        --to;
+    while (to > from && isBlank(chars[to - 1]))
+        --to;
+    while (from < to && isBlank(chars[from]))
+        ++from;
+    return { from, to };
+}
+
 QString trimmed(const QString &line)
 {
-    int end = line.size();
-    if (end > 0 && line.at(end - 1) == QLatin1Char('\r'))
-        --end;
-    while (end > 0 && isBlank(line.at(end - 1)))
-        --end;
-    int start = 0;
-    while (start < end && isBlank(line.at(start)))
-        ++start;
-    return line.mid(start, end - start);
+    const Span span = trimmed(line.constData(), 0, line.size());
+    return line.mid(span.from, span.to - span.from);
 }
 
 // As in hosts and resolv.conf files: a line that starts with # or ; says something to a reader.
-bool isComment(const QString &written)
+bool startsComment(QChar first)
 {
-    return written.startsWith(QLatin1Char('#')) || written.startsWith(QLatin1Char(';'));
+    return first == QLatin1Char('#') || first == QLatin1Char(';');
 }
 
 // Qt and ping also read "127.1", "1" and "0x7f.0.0.1", and "010" as octal: a list that means
-// one server must name it the one way everybody reads alike.
+// one server must name it the one way everybody reads alike. Gives the address as a number, so
+// that a long list finds its repeats without a string for each.
+bool dottedQuad(const QChar *begin, const QChar *end, quint32 *value)
+{
+    quint32 address = 0;
+    const QChar *c = begin;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && (c == end || (c++)->unicode() != '.'))
+            return false;
+        const QChar *digits = c;
+        uint number = 0;
+        for (; c != end && c - digits < 3; ++c) {
+            const uint digit = c->unicode() - uint('0');
+            if (digit > 9)
+                break;
+            number = number * 10 + digit;
+        }
+        if (c == digits || number > 255 || (c - digits > 1 && digits->unicode() == '0'))
+            return false;
+        address = address << 8 | number;
+    }
+    if (c != end)
+        return false;
+    *value = address;
+    return true;
+}
+
 bool isDottedQuad(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3
-            || (part.size() > 1 && part.at(0) == QLatin1Char('0')))
-            return false;
-        for (const QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (part.toInt() > 255)
-            return false;
-    }
-    return true;
+    quint32 value;
+    return dottedQuad(text.constBegin(), text.constEnd(), &value);
 }
 
 QString ipv6Address(const QString &text)
@@ -72,6 +98,37 @@ QString ipv6Address(const QString &text)
         return {};
     return address.toString();
 }
+
+// True the first time `value` is seen.
+template<typename T> bool firstTime(QSet<T> &seen, const T &value)
+{
+    const int before = seen.size();
+    seen.insert(value);
+    return seen.size() > before;
+}
+
+// `entries` without the later occurrences of an IPv4 address, found by `ipv4Of`, each entry's
+// address as a number (-1 for none). Sorted once, the numbers show whether there are repeats at
+// all, far more cheaply than a set that takes each of 60 000 addresses in turn.
+QStringList withoutRepeats(const QStringList &entries, const QVector<qint64> &ipv4Of)
+{
+    QVector<qint64> sorted = ipv4Of;
+    std::sort(sorted.begin(), sorted.end());
+    QSet<qint64> repeated;
+    for (int i = 1; i < sorted.size(); ++i) {
+        if (sorted.at(i) >= 0 && sorted.at(i) == sorted.at(i - 1))
+            repeated.insert(sorted.at(i));
+    }
+    if (repeated.isEmpty())
+        return entries;
+    QStringList kept;
+    QSet<qint64> seen;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (!repeated.contains(ipv4Of.at(i)) || firstTime(seen, ipv4Of.at(i)))
+            kept << entries.at(i);
+    }
+    return kept;
+}
 } // namespace
 
 QString addressOf(const QString &line)
@@ -84,27 +141,92 @@ QString addressOf(const QString &line)
 
 Contents fromBody(const QByteArray &body)
 {
-    const int end = body.indexOf('\0');
-    const QString text = QString::fromUtf8(end < 0 ? body : body.left(end));
+    Reader reader;
+    reader.add(body);
+    return reader.finish();
+}
 
-    Contents contents;
-    QSet<QString> seen;
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::KeepEmptyParts)) {
-        const QString written = trimmed(line);
-        if (written.isEmpty() || isComment(written))
-            continue;
-        // A # after an address starts a comment as well.
-        const QString address = addressOf(written.left(written.indexOf(QLatin1Char('#'))));
-        if (address.isEmpty()) {
-            if (contents.leftOut++ == 0)
-                contents.firstLeftOut = written;
-            continue;
-        }
-        if (!seen.contains(address)) {
-            seen.insert(address);
-            contents.entries << address;
-        }
+void Reader::add(const QByteArray &piece)
+{
+    if (atNul)
+        return;
+    int size = piece.indexOf('\0');
+    atNul = size >= 0;
+    if (!atNul)
+        size = piece.size();
+    // A line feed never stands inside a character of UTF-8: the lines up to the last one can be
+    // decoded on their own.
+    const int linesEnd = size > 0 ? piece.lastIndexOf('\n', size - 1) + 1 : 0;
+    if (linesEnd == 0) {
+        unended.append(piece.constData(), size);
+        return;
     }
-    return contents;
+    if (unended.isEmpty()) {
+        readLines(piece.constData(), linesEnd);
+    } else {
+        unended.append(piece.constData(), linesEnd);
+        readLines(unended.constData(), unended.size());
+    }
+    unended = QByteArray(piece.constData() + linesEnd, size - linesEnd);
+}
+
+Contents Reader::finish()
+{
+    readLines(unended.constData(), unended.size());
+    Contents all = std::exchange(contents, {});
+    all.entries = withoutRepeats(all.entries, ipv4Of);
+    *this = Reader();
+    return all;
+}
+
+void Reader::readLines(const char *data, int size)
+{
+    // QString::fromUtf8 drops a byte order mark at the start of a text only: later lines keep
+    // theirs, as they would in the whole answer decoded at once.
+    QString text;
+    static const char byteOrderMark[] = "\xef\xbb\xbf";
+    while (!atStart && size >= 3 && qstrncmp(data, byteOrderMark, 3) == 0) {
+        text += QChar(0xfeff);
+        data += 3;
+        size -= 3;
+    }
+    atStart = false;
+    text += QString::fromUtf8(data, size);
+
+    // A list can hold some 60 000 lines: each is looked at where it stands, and only an entry
+    // becomes a string of its own.
+    const QChar *const chars = text.constData();
+    for (int lineStart = 0; lineStart <= text.size();) {
+        int lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const auto [from, to] = trimmed(chars, lineStart, lineEnd);
+        lineStart = lineEnd + 1;
+        if (from == to || startsComment(chars[from]))
+            continue;
+
+        quint32 ipv4 = 0;
+        bool ipv6 = false;
+        QString address;
+        if (dottedQuad(chars + from, chars + to, &ipv4)) {
+            address = text.mid(from, to - from);
+        } else {
+            const QString written = text.mid(from, to - from);
+            // A # after an address starts a comment as well.
+            address = addressOf(written.left(written.indexOf(QLatin1Char('#'))));
+            if (address.isEmpty()) {
+                if (contents.leftOut++ == 0)
+                    contents.firstLeftOut = written;
+                continue;
+            }
+            ipv6 = address.contains(QLatin1Char(':'));
+            if (!ipv6)
+                dottedQuad(address.constBegin(), address.constEnd(), &ipv4);
+        }
+        if (ipv6 && !firstTime(seenIpv6, address))
+            continue;
+        contents.entries << address;
+        ipv4Of << (ipv6 ? -1 : qint64(ipv4));
+    }
 }
 } // namespace ServerList

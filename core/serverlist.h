@@ -3,8 +3,10 @@
 #define SERVERLIST_H
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace ServerList {
 struct Contents
@@ -28,6 +30,28 @@ QString addressOf(const QString &line);
 // dropped, other lines without an address are counted and left out, and repeated addresses are
 // dropped.
 Contents fromBody(const QByteArray &body);
+
+// Reads an answer as fromBody does, in the pieces it arrives in: each whole line is read as soon
+// as it has come, so that the end of a long answer leaves little to do.
+class Reader
+{
+public:
+    void add(const QByteArray &piece);
+    // What the whole answer holds, with its last line; the reader starts afresh.
+    Contents finish();
+
+private:
+    void readLines(const char *data, int size);
+
+    QByteArray unended; // the start of a line whose end has not come yet
+    bool atStart = true;
+    bool atNul = false;
+    Contents contents;
+    // Each entry's IPv4 address as a number, -1 for IPv6: repeats of IPv4 addresses are
+    // dropped at the end, IPv6 ones (rare in a list) as they come.
+    QVector<qint64> ipv4Of;
+    QSet<QString> seenIpv6;
+};
 } // namespace ServerList
 
 #endif // SERVERLIST_H

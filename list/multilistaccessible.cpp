@@ -6,6 +6,18 @@
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
 
+#include <utility>
+
+namespace {
+void deleteRows(const QVector<QAccessible::Id> &rowIds)
+{
+    for (const QAccessible::Id id : rowIds) {
+        if (id)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+}
+} // namespace
+
 MultiListAccessible::MultiListAccessible(MultiListView *view)
     : QAccessibleWidget(view, QAccessible::List)
 {
@@ -13,7 +25,7 @@ MultiListAccessible::MultiListAccessible(MultiListView *view)
 
 MultiListAccessible::~MultiListAccessible()
 {
-    dropRowsFrom(0);
+    deleteRows(rowIds);
 }
 
 QAccessibleInterface *MultiListAccessible::create(const QString & /*key*/, QObject *object)
@@ -27,23 +39,19 @@ QAccessibleInterface *MultiListAccessible::create(const QString & /*key*/, QObje
 void MultiListAccessible::rowsReplaced(MultiListView *view)
 {
     auto *list = static_cast<MultiListAccessible *>(QAccessible::queryAccessibleInterface(view));
-    if (list)
-        list->dropRowsFrom(view->rows().size());
+    if (!list)
+        return;
+    // Qt hands the id it gave out last to the next item made, once that id is free: the first
+    // new row is made before the old ones go, so that none of them takes an old row's id.
+    const QVector<QAccessible::Id> old = std::exchange(list->rowIds, {});
+    if (list->childCount() > 0)
+        list->child(0);
+    deleteRows(old);
 }
 
 MultiListView *MultiListAccessible::view() const
 {
     return static_cast<MultiListView *>(widget());
-}
-
-void MultiListAccessible::dropRowsFrom(int count)
-{
-    for (int row = count; row < rowIds.size(); ++row) {
-        if (rowIds.at(row))
-            QAccessible::deleteAccessibleInterface(rowIds.at(row));
-    }
-    if (count < rowIds.size())
-        rowIds.resize(count);
 }
 
 QString MultiListAccessible::text(QAccessible::Text t) const
@@ -79,10 +87,16 @@ int MultiListAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QAccessibleInterface *MultiListAccessible::childAt(int x, int y) const
 {
-    for (int row = 0; row < childCount(); ++row) {
-        QAccessibleInterface *item = child(row);
-        if (item->rect().contains(x, y))
-            return item;
+    // Only the rows in view can be there: an item for each row of a long list would be made
+    // for nothing.
+    const QList<Dtk::Widget::DSimpleListItem *> rows = view()->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        const auto *item = qobject_cast<MultiListItem *>(rows.at(row));
+        if (!item || item->shownRect.isEmpty())
+            continue;
+        QAccessibleInterface *shown = child(row);
+        if (shown->rect().contains(x, y))
+            return shown;
     }
     return nullptr;
 }

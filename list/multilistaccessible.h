@@ -20,7 +20,8 @@ public:
 
     // The factory for QAccessible::installFactory.
     static QAccessibleInterface *create(const QString &key, QObject *object);
-    // Forgets the items of rows that the view no longer has.
+    // The rows of a replaced list are new objects to assistive tools: what a tool keeps of an old
+    // row, its name, is never taken for a new one.
     static void rowsReplaced(MultiListView *view);
 
     QString text(QAccessible::Text t) const override;
@@ -32,7 +33,6 @@ public:
 
 private:
     MultiListView *view() const;
-    void dropRowsFrom(int count);
 
     mutable QVector<QAccessible::Id> rowIds;
 };

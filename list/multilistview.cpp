@@ -66,29 +66,29 @@ MultiListView::~MultiListView()
 
 void MultiListView::refreshItems(const QList<Dtk::Widget::DSimpleListItem *> &items)
 {
-    const int before = shownRows.size();
+    // A replaced list is one change to assistive tools, however long: news of every row would
+    // hold the window for a second at 60 000 rows, and a tool asks for the rows it wants.
     const bool told = QAccessible::isActive();
-    // Rows that go away are announced while they can still be read.
-    for (int row = before - 1; told && row >= items.size(); --row)
-        tellAssistiveTools(this, QAccessible::ObjectDestroyed, row);
+    const bool emptied = told && items.isEmpty() && !shownRows.isEmpty();
+    if (emptied) // told while the rows can still be read
+        tellAssistiveTools(this, QAccessible::ObjectDestroyed, 0);
 
     shownRows = items;
     DSimpleListView::refreshItems(items);
     if (!told)
         return;
     MultiListAccessible::rowsReplaced(this);
-    for (int row = 0; row < items.size(); ++row) {
-        if (row < before) {
-            tellAssistiveTools(this, QAccessible::NameChanged, row);
-        } else {
-            tellAssistiveTools(this, QAccessible::ObjectCreated, row);
-        }
-    }
+    if (!items.isEmpty())
+        tellAssistiveTools(this, QAccessible::ObjectCreated, 0);
 }
 
 void MultiListView::rowChanged(int row)
 {
-    repaint();
+    // Only where the row is drawn, and not at all while it is out of view: a repaint of the
+    // whole view walks every row of a long list.
+    auto *item = qobject_cast<MultiListItem *>(shownRows.value(row));
+    if (!item || !item->shownRect.isEmpty())
+        repaint(item ? item->shownRect : rect());
     if (QAccessible::isActive())
         tellAssistiveTools(this, QAccessible::NameChanged, row);
 }
@@ -160,11 +160,10 @@ void MultiListView::showEvent(QShowEvent *event)
 void MultiListView::paintEvent(QPaintEvent *event)
 {
     setUpColumns(); // drawn without being shown, by render()
-    // Every row drawn records where; the others are out of view.
-    for (Dtk::Widget::DSimpleListItem *row : qAsConst(shownRows)) {
-        if (auto *item = qobject_cast<MultiListItem *>(row))
-            item->shownRect = QRect();
-    }
+    // Every row drawn records where; the others are out of view. Every row is one of ours
+    // (refreshList makes them), and a long list is walked at each paint.
+    for (Dtk::Widget::DSimpleListItem *row : qAsConst(shownRows))
+        static_cast<MultiListItem *>(row)->shownRect = QRect();
     // The base view draws its column titles in a fixed black, over the window's ground that shows
     // through it almost unchanged: dark in the dark theme.
     const QColor ground = Theme::mixed(palette().color(QPalette::Window), Qt::white, 0.05);

@@ -20,7 +20,8 @@ public:
     void refreshItems(const QList<Dtk::Widget::DSimpleListItem *> &items);
     QList<Dtk::Widget::DSimpleListItem *> rows() const { return shownRows; }
 
-    // Repaints at once after the texts or the colour of `row` changed, and tells assistive tools.
+    // Repaints the row at once after its texts or its colour changed, where it is in view, and
+    // tells assistive tools.
     void rowChanged(int row);
     // Scrolls so that `row` is in view, in the middle where the list is long enough.
     void scrollToRow(int row);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/childguard.h"
 
-#include <QTimer>
-
 #include <csignal>
 #include <unistd.h>
 #include <utility>
@@ -25,6 +23,17 @@ ChildGuard::ChildGuard(QProcess *process, const QString &name)
     , runner(process)
     , name(name)
 {
+    // A process that has ended needs no limit: a long run would otherwise keep a timer for every
+    // ping until its time is up.
+    limit.setSingleShot(true);
+    connect(runner, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &limit,
+            &QTimer::stop);
+    connect(&limit, &QTimer::timeout, this, [this] {
+        if (runner->state() == QProcess::NotRunning)
+            return;
+        killedForTime = true;
+        killProcess(runner);
+    });
 }
 
 void ChildGuard::keepOutputTail(int bytes)
@@ -38,12 +47,7 @@ void ChildGuard::start(const QString &program, const QStringList &arguments, int
 {
     limitMs = timeLimitMs;
     // A program that never ends is a failure like any other: it is killed, and its end says so.
-    QTimer::singleShot(timeLimitMs, this, [this] {
-        if (runner->state() == QProcess::NotRunning)
-            return;
-        killedForTime = true;
-        killProcess(runner);
-    });
+    limit.start(timeLimitMs);
     runner->start(program, arguments, QIODevice::ReadWrite);
 }
 

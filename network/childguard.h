@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 // Bounds what one child program may cost, as a child of its process made before the process
 // starts: a ping, the profile listing, "nmcli con mod", "nmcli con up". It starts the process
@@ -49,6 +50,7 @@ private:
     QProcess *runner;
     QString name;
     int limitMs = 0;
+    QTimer limit;
     bool killedForTime = false;
     int keptBytes = 0; // 0: the output is left to the process
     QByteArray tail;

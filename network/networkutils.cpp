@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/networkutils.h"
 
+#include "core/changewatcher.h"
 #include "network/childguard.h"
 #include "network/networkmanagerbus.h"
 
@@ -62,7 +63,7 @@ void NetworkUtils::restoreDns(const QString &uuid, const ProfileWrite &write)
     reconfigure(uuid, write, { &NetworkUtils::autoDnsRestored, &NetworkUtils::restoreFailed });
 }
 
-void NetworkUtils::release(NetworkUtils *utils)
+void NetworkUtils::release(NetworkUtils *utils, const QString &device)
 {
     if (!utils)
         return;
@@ -71,26 +72,39 @@ void NetworkUtils::release(NetworkUtils *utils)
         return;
     }
     utils->released = true;
+    utils->releasedDevice = device;
     utils->setParent(QCoreApplication::instance());
 }
 
-void NetworkUtils::finishReleased()
+QList<NetworkUtils *> NetworkUtils::releasedChanging()
 {
-    QList<NetworkUtils *> pending;
+    QList<NetworkUtils *> changingOnes;
     const QList<NetworkUtils *> released
         = QCoreApplication::instance()->findChildren<NetworkUtils *>(QString(),
                                                                      Qt::FindDirectChildrenOnly);
     for (NetworkUtils *utils : released) {
         if (utils->changing)
-            pending << utils;
+            changingOnes << utils;
     }
+    return changingOnes;
+}
+
+QString NetworkUtils::releasedChange()
+{
+    const QList<NetworkUtils *> pending = releasedChanging();
+    return pending.isEmpty() ? QString() : pending.constFirst()->releasedDevice;
+}
+
+void NetworkUtils::finishReleased()
+{
+    const QList<NetworkUtils *> pending = releasedChanging();
     if (pending.isEmpty())
         return;
 
     qDebug() << "the window has closed: waiting for the DNS change to end";
     QEventLoop loop;
     int left = pending.size();
-    for (NetworkUtils *utils : qAsConst(pending)) {
+    for (NetworkUtils *utils : pending) {
         const auto ended = [](const QString &how) { qDebug() << "the DNS change ended:" << how; };
         const auto failed = [ended](const StepEnd &end) { ended(end.text()); };
         connect(utils, &NetworkUtils::restartSuccessed, &loop,
@@ -134,6 +148,10 @@ void NetworkUtils::reconfigure(const QString &uuid, const ProfileWrite &write,
 
 void NetworkUtils::modify(const QString &uuid, const ProfileWrite &write, const Outcome &outcome)
 {
+    // The keeper hears of the change from here, where its nmcli steps begin: the keep before
+    // only adds user data, which needs no reactivation if the program ends during it.
+    if (ChangeWatcher *watcher = ChangeWatcher::installed())
+        watcher->begun(uuid, stepTimeLimitMs);
     const auto next = [this, uuid, write, outcome] {
         if (write.forget)
             forget(uuid, outcome);
@@ -148,10 +166,8 @@ void NetworkUtils::modify(const QString &uuid, const ProfileWrite &write, const 
     ChildGuard *modification = client(QStringLiteral("mod"), outcome);
     // A profile that was not changed is not reactivated.
     onSuccess(modification, outcome, next);
-    modification->start(QLatin1String(clientProgram),
-                        QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid }
-                            + write.settings,
-                        stepTimeLimitMs);
+    startStep(modification,
+              QStringList { QStringLiteral("con"), QStringLiteral("mod"), uuid } + write.settings);
 }
 
 void NetworkUtils::forget(const QString &uuid, const Outcome &outcome)
@@ -188,6 +204,8 @@ void NetworkUtils::reactivate(const QString &uuid, const Outcome &outcome)
                 if (status == QProcess::NormalExit)
                     qDebug() << exitCode;
             });
+    // The change ends once what is in effect has been read: a program gone before then leaves
+    // its keeper one reactivation more, which changes nothing.
     onSuccess(reactivation, outcome, [this, outcome] {
         bus->readDnsConfiguration([this, outcome](const NetworkManagerBus::Answer &answer,
                                                   const QList<DnsInEffect::Entry> &entries) {
@@ -198,8 +216,16 @@ void NetworkUtils::reactivate(const QString &uuid, const Outcome &outcome)
             finish([this, outcome] { emit(this->*outcome.succeeded)(); });
         });
     });
-    reactivation->start(QLatin1String(clientProgram),
-                        { QStringLiteral("con"), QStringLiteral("up"), uuid }, stepTimeLimitMs);
+    startStep(reactivation, { QStringLiteral("con"), QStringLiteral("up"), uuid });
+}
+
+void NetworkUtils::startStep(ChildGuard *step, const QStringList &arguments)
+{
+    step->start(QLatin1String(clientProgram), arguments, stepTimeLimitMs);
+    const qint64 pid = step->process()->processId();
+    ChangeWatcher *watcher = ChangeWatcher::installed();
+    if (watcher && pid > 0)
+        watcher->stepStarted(pid);
 }
 
 void NetworkUtils::onSuccess(ChildGuard *step, const Outcome &outcome,
@@ -223,6 +249,9 @@ void NetworkUtils::reportFailure(const Outcome &outcome, const StepEnd &end)
 
 void NetworkUtils::finish(const std::function<void()> &announce)
 {
+    // The profile is as the change leaves it; only the report is still to come.
+    if (ChangeWatcher *watcher = ChangeWatcher::installed())
+        watcher->ended();
     QTimer::singleShot(0, this, [this, announce] {
         announce();
         changing = false;

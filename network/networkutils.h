@@ -40,9 +40,12 @@ public:
     // After a success: NetworkManager's DNS configuration once the profile was reactivated;
     // empty when it could not be read.
     const std::optional<QList<DnsInEffect::Entry>> &dnsInEffect() const { return inEffect; }
-    // Deletes `utils`, or, while it is changing a profile, lets the change run to its end first:
-    // the application object holds it meanwhile, and it goes once its outcome has been reported.
-    static void release(NetworkUtils *utils);
+    // Deletes `utils`, or, while it is changing the profile of the interface `device`, lets the
+    // change run to its end first: the application object holds it meanwhile, and it goes once
+    // its outcome has been reported.
+    static void release(NetworkUtils *utils, const QString &device);
+    // The interface whose profile a released instance is still changing; empty when none.
+    static QString releasedChange();
     // Runs the event loop until every released instance has ended its change (each step ends
     // within its time limit), writing a debug line on how each ended; MainWindow::finishChanges
     // calls it once the window has gone.
@@ -72,12 +75,17 @@ private:
     };
     // Keeps, runs "nmcli con mod UUID SETTINGS...", forgets, runs "nmcli con up UUID" and reads
     // the DNS in effect, each step once the one before has succeeded; the outcome's signals tell
-    // how it ended.
+    // how it ended. The watcher hears of the change from its first nmcli step on (modify), of
+    // each nmcli step (startStep) and of its end (finish).
     void reconfigure(const QString &uuid, const ProfileWrite &write, const Outcome &outcome);
     void modify(const QString &uuid, const ProfileWrite &write, const Outcome &outcome);
     void forget(const QString &uuid, const Outcome &outcome);
     // A step "nmcli con COMMAND ...", not started yet; a start failure is reported.
     ChildGuard *client(const QString &command, const Outcome &outcome);
+    // The released instances whose change has not ended yet.
+    static QList<NetworkUtils *> releasedChanging();
+    // Starts `step` as "nmcli ARGUMENTS..." with the step time limit, and tells the watcher.
+    static void startStep(ChildGuard *step, const QStringList &arguments);
     void reactivate(const QString &uuid, const Outcome &outcome);
     // Calls `next` for an end with exit code 0, reports anything else.
     void onSuccess(ChildGuard *step, const Outcome &outcome, const std::function<void()> &next);
@@ -91,6 +99,7 @@ private:
     // of that report have returned.
     bool changing = false;
     bool released = false; // by its window: it deletes itself once the change has ended
+    QString releasedDevice; // the interface of the change it was released during
     NetworkManagerBus *bus;
     std::optional<QList<DnsInEffect::Entry>> inEffect;
 };

@@ -119,8 +119,10 @@ echo "    a server's time, the previous ping's end to its own (its ping included
 echo "      the 1000th against the 10th $costRatio (goal <= 1.20: $(verdict "$costRatio <= 1.2"))"
 echo "    of it, starting the ping (fork and exec): $(of run fork10_ms) ms," \
     "$(of run fork1000_ms) ms, $(of run forklast_ms) ms"
-echo "    the list's repaint: $(of run paint10_ms) ms, $(of run paint1000_ms) ms," \
-    "$(of run paintlast_ms) ms"
+# -1: no repaint at all, the finished server's row being out of view.
+repaint() { awk -v v="$1" 'BEGIN { print (v < 0) ? "none" : v " ms" }'; }
+echo "    the list's repaint: $(repaint "$(of run paint10_ms)"), $(repaint "$(of run paint1000_ms)")," \
+    "$(repaint "$(of run paintlast_ms)")"
 heap=$(of run heap_b) process=$(of run process_heap_b)
 echo "    heap each finished server adds from the 1000th on: $heap bytes, of which a finished" \
     "QProcess keeps $process;"

@@ -17,8 +17,8 @@ packages=(
     libxcb-damage0-dev
     # run: Chinese text, the programs the tool drives, a session bus for its notification
     fonts-wqy-microhei iputils-ping network-manager dbus dbus-daemon
-    # tests: virtual X server, namespaces, a small HTTP server
-    xvfb iproute2 util-linux mount python3
+    # tests: virtual X server, namespaces, a small HTTP server, a real name server on loopback
+    xvfb iproute2 util-linux mount python3 dnsmasq-base
     # tests: a real window manager that frames the window and leaves room for a panel
     openbox
     # tests: Wayland compositors nested in the virtual X server, with XWayland, and Qt's Wayland

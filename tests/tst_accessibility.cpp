@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 class TestAccessibility : public QObject
@@ -96,14 +97,6 @@ QStringList untestedNames(const QStringList &addresses = builtInServers())
     for (const QString &address : addresses)
         names << address + QStringLiteral("，待测试");
     return names;
-}
-
-QList<Update> updatesFor(int from, int to, QAccessible::Event type)
-{
-    QList<Update> list;
-    for (int child = from; child < to; ++child)
-        list << Update { type, child };
-    return list;
 }
 
 QAccessibleInterface *listOf(const MainWindow &window)
@@ -196,6 +189,11 @@ void TestAccessibility::listReadsRows()
         QStringLiteral("223.5.5.5，最优 8.1 毫秒，平均 9.0 毫秒，最差 10.4 毫秒，方差 0.9 毫秒"));
     probe.showResult(4, QStringLiteral("000/999/999/0"));
     QCOMPARE(list->child(4)->text(QAccessible::Name), QStringLiteral("112.124.47.27，无应答"));
+    probe.showResult(3, QStringLiteral("7.5/7.5/7.5/0.000"), 1);
+    QCOMPARE(
+        list->child(3)->text(QAccessible::Name),
+        QStringLiteral("223.6.6.6，最优 7.5 毫秒，平均 7.5 毫秒，最差 7.5 毫秒，方差 0.000 毫秒，"
+                       "丢包 2 次，共 3 次"));
 
     updates.clear();
     probe.markBest(2);
@@ -209,28 +207,59 @@ void TestAccessibility::listReadsRows()
 
 void TestAccessibility::rowsFollowListUpdates()
 {
+    FakePrograms fakes;
+    fakes.installPing({ "* 1.5/2.5/3.5/0.5" });
     MainWindow window;
     MainWindowProbe probe(window);
     QAccessibleInterface *list = listOf(window);
-    QAccessibleInterface *fifth = list->child(4);
-    QVERIFY(fifth->isValid());
-    updates.clear();
+    probe.showResult(4, QStringLiteral("8.1/9.0/10.4/0.9"));
+    QSet<QAccessible::Id> oldRows;
+    for (int i = 0; i < list->childCount(); ++i)
+        oldRows << QAccessible::uniqueId(list->child(i));
 
-    probe.setDnsList(loopbackServers(30));
-    QCOMPARE(list->childCount(), 30);
-    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackServers(30)));
-    QCOMPARE(fifth->text(QAccessible::Name), QStringLiteral("127.0.0.5，待测试"));
-    QCOMPARE(updates.mid(5), updatesFor(5, 30, QAccessible::ObjectCreated));
-    QCOMPARE(updates.mid(0, 5), updatesFor(0, 5, QAccessible::NameChanged));
+    // A replaced list is one change, however long, and its rows are new objects: what a reader
+    // kept of an old row, such as its name with a result, never stands for a new one.
+    const auto replacedBy = [&](const QStringList &servers) {
+        updates.clear();
+        probe.setDnsList(servers);
+        QCOMPARE(updates, (QList<Update> { { QAccessible::ObjectCreated, 0 } }));
+        QCOMPARE(list->childCount(), servers.size());
+        QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(servers));
+        QVERIFY(!list->child(servers.size()));
+        for (int i = 0; i < list->childCount(); ++i)
+            QVERIFY(!oldRows.contains(QAccessible::uniqueId(list->child(i))));
+        for (const QAccessible::Id id : qAsConst(oldRows))
+            QVERIFY(!QAccessible::accessibleInterface(id));
+        oldRows.clear();
+        for (int i = 0; i < list->childCount(); ++i)
+            oldRows << QAccessible::uniqueId(list->child(i));
+    };
+    replacedBy(loopbackServers(30));
+    if (QTest::currentTestFailed())
+        return;
+    replacedBy(loopbackServers(2));
+    if (QTest::currentTestFailed())
+        return;
 
+    // A run starts with the rows shown anew, one change again, and then tells of each row as it
+    // changes: the first row loses its mark, each row gets its result (the last one twice: once
+    // more as the run ends), and the best row, here the first, is marked.
     updates.clear();
-    probe.setDnsList(loopbackServers(2));
-    QList<Update> gone = updatesFor(2, 30, QAccessible::ObjectDestroyed);
-    std::reverse(gone.begin(), gone.end());
-    QCOMPARE(updates.mid(0, 28), gone);
-    QCOMPARE(list->childCount(), 2);
-    QVERIFY(!list->child(2));
-    QCOMPARE(rowTexts(list, QAccessible::Name), untestedNames(loopbackServers(2)));
+    QVERIFY(runToEnd(window));
+    QCOMPARE(updates,
+             (QList<Update> { { QAccessible::ObjectCreated, 0 },
+                              { QAccessible::NameChanged, 0 },
+                              { QAccessible::NameChanged, 0 },
+                              { QAccessible::NameChanged, 1 },
+                              { QAccessible::NameChanged, 1 },
+                              { QAccessible::NameChanged, 0 } }));
+    QCOMPARE(rowTexts(list, QAccessible::Name).filter(QStringLiteral("平均 2.5 毫秒")).size(), 2);
+
+    // An emptied list tells of its first row gone, while the row can still be read.
+    updates.clear();
+    probe.setDnsList({});
+    QCOMPARE(updates, (QList<Update> { { QAccessible::ObjectDestroyed, 0 } }));
+    QCOMPARE(list->childCount(), 0);
 }
 
 void TestAccessibility::rowPlacesFollowScrolling()
@@ -316,7 +345,8 @@ void TestAccessibility::runEndIsAnnounced_data()
     QTest::newRow("answered") << QStringList { "* 1.5/2.5/3.5/0.5" }
                               << QStringLiteral(
                                      "测试完成，最佳服务器 114.114.114.114，平均 2.5 毫秒");
-    QTest::newRow("silent") << QStringList() << QStringLiteral("测试完成，没有服务器应答");
+    QTest::newRow("silent") << QStringList()
+                            << QStringLiteral("测试完成，没有服务器应答，可能是本网络屏蔽了 ping");
 }
 
 void TestAccessibility::runEndIsAnnounced()
@@ -341,6 +371,10 @@ void TestAccessibility::runEndIsAnnounced()
         }
         QVERIFY(notice);
         QCOMPARE(notice->text(QAccessible::Name), announced);
+        // One row is told as the best, none when no server answered.
+        QCOMPARE(
+            rowTexts(listOf(window), QAccessible::Name).filter(QStringLiteral("最佳服务器")).size(),
+            answers.isEmpty() ? 0 : 1);
         QVERIFY(toldOf(notice->object(), { QAccessible::ObjectShow, -1 }));
         QVERIFY(!notice->state().invisible);
         QVERIFY(qobject_cast<QWidget *>(notice->object())->size().isEmpty());

@@ -82,10 +82,12 @@ QString confirmation(const QString &device = QStringLiteral("eth0"))
 {
     return "warning | window | 警告 | " + confirmationText(device) + " | Yes No | Yes";
 }
+// The stand-in of every test answers the server's name query in 5 ms.
 QString successText(const QString &device = QStringLiteral("eth0"))
 {
     return "重启成功\n网卡 " + device
-        + " 的DNS服务器已改为 114.114.114.114。\n无法从 NetworkManager 读取正在使用的DNS服务器。";
+        + " 的DNS服务器已改为 114.114.114.114（域名查询应答 5 "
+          "毫秒）。\n无法从 NetworkManager 读取正在使用的DNS服务器。";
 }
 QString success(const QString &device = QStringLiteral("eth0"))
 {
@@ -258,6 +260,7 @@ void TestApply::confirmedApply()
 
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.apply();
+    // The lookup starts at the press: the confirmation tells what the profile holds.
     QCOMPARE(processesOf(*bench.window).size(), processes + 1);
     QProcess *lookup = processesOf(*bench.window).constLast();
     QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));

@@ -3,7 +3,9 @@
 // has one interface with one active profile, and a second interface for a second connection;
 // nothing here reaches the machine's own network.
 #include "controls.h"
+#include "core/changewatcher.h"
 #include "core/profiledns.h"
+#include "displayserver.h"
 #include "drivenprogram.h"
 #include "fakeprograms.h"
 #include "listbench.h"
@@ -24,6 +26,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
+#include <memory>
+
 class TestApplyNm : public QObject
 {
     Q_OBJECT
@@ -41,11 +46,15 @@ private slots:
     void keepingLeavesTheProfileAlone();
     void unknownProfileIsReported_data();
     void unknownProfileIsReported();
+    void keeperHearsEveryNmcliStep_data();
+    void keeperHearsEveryNmcliStep();
     void listArrivingDuringConfirmationWritesNothing();
     void twinNamesChangeOnlyTheActiveProfile();
     void actionDuringTheChange_data();
     void actionDuringTheChange();
     void closingDuringTheChangeLetsItFinish();
+    void sessionEndDuringTheChangeLetsItFinish_data();
+    void sessionEndDuringTheChangeLetsItFinish();
 
 private:
     // What the apply's boxes say, as MessageBoxAnswerer::describe writes them, for the
@@ -58,8 +67,8 @@ private:
     QString success() const
     {
         return "information | window | 成功 | 重启成功\n网卡 " + ifname
-            + " 的DNS服务器已改为 127.0.0.53。\n正在使用：127.0.0.53 是首先使用的DNS服务器。 | "
-              "Ok | Ok";
+            + " 的DNS服务器已改为 127.0.0.53（域名查询应答 5 毫秒）。\n正在使用：127.0.0.53 "
+              "是首先使用的DNS服务器。 | Ok | Ok";
     }
 
     QString ifname;
@@ -92,6 +101,57 @@ void setProfileBack(const QString &uuid)
 // What the profile kept before an apply that found it as the sandbox makes it.
 const char keptSandboxProfile[] = "ipv4.dns=;ipv4.ignore-auto-dns=no;ipv4.dns-priority=0;"
                                   "ipv6.dns=;ipv6.ignore-auto-dns=no;ipv6.dns-priority=0";
+
+// The program itself, played by the user driver and drawn off the screen, over the built-in
+// servers, which answer from a fake ping; the real nmcli takes seconds to modify the profile, as
+// it does while an authentication dialog is open, and touches "modifying" in the fakes' folder
+// as it begins.
+void slowChange(FakePrograms &fakes, DrivenProgram &veltrand)
+{
+    const QString nmcli = QStandardPaths::findExecutable("nmcli");
+    QVERIFY(!nmcli.isEmpty());
+    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
+    fakes.install("nmcli",
+                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
+                      + " \"$@\"");
+    veltrand.program = VELTRAND_BINARY;
+    veltrand.driver = VELTRAND_USER_DRIVER;
+    // DApplication has cleared the platform from this process's environment.
+    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Hears a change as the program's keeper would, each step as the command line it runs.
+class StepRecorder : public ChangeWatcher
+{
+public:
+    StepRecorder(const ProcessWatch &watch, const NetworkUtils &utils)
+        : watch(watch)
+        , utils(utils)
+    {
+        ChangeWatcher::install(this);
+    }
+    ~StepRecorder() { ChangeWatcher::install(nullptr); }
+
+    void begun(const QString &uuid, int) override { heard << "begun " + uuid; }
+    void stepStarted(qint64 pid) override
+    {
+        for (const QPointer<QProcess> &process : watch.started()) {
+            if (process && process->processId() == pid)
+                heard << "step "
+                        + (QStringList(process->program()) + process->arguments()).join(' ');
+        }
+    }
+    void ended() override
+    {
+        heard << (utils.dnsInEffect() ? "ended, the DNS in effect read" : "ended");
+    }
+
+    QStringList heard;
+
+private:
+    const ProcessWatch &watch;
+    const NetworkUtils &utils;
+};
 
 // Runs `action` `delayMs` after "nmcli con mod" has started.
 class AtModification : public QObject
@@ -198,7 +258,8 @@ void TestApplyNm::ipv6Servers_data()
     const QString device = qEnvironmentVariable("VELTRAND_SANDBOX_IFNAME");
     // At an equal priority NetworkManager would put the profile's IPv4 server first.
     const QString written = "information | window | 成功 | 重启成功\n网卡 " + device
-        + " 的DNS服务器已改为 fd00::99。\n正在使用：fd00::99 是首先使用的DNS服务器。 | Ok | Ok";
+        + " 的DNS服务器已改为 fd00::99（域名查询应答 5 毫秒）。\n正在使用：fd00::99 "
+          "是首先使用的DNS服务器。 | Ok | Ok";
     const QString asked = "warning | window | 警告 | 将重启网络以生效，确认？\n网卡 " + device
         + " 的DNS服务器将改为 fd00::99。\n现在使用：127.0.0.54 | Yes No | Yes";
     QTest::newRow("method auto, beside an IPv4 server")
@@ -222,7 +283,8 @@ void TestApplyNm::ipv6Servers_data()
                              + " 的DNS服务器将改为 127.0.0.53。\n现在使用：没有DNS服务器 | Yes No "
                                "| Yes",
                          "information | window | 成功 | 重启成功\n网卡 " + device
-                             + " 的DNS服务器已改为 127.0.0.53。\n正在使用：127.0.0.53 "
+                             + " 的DNS服务器已改为 127.0.0.53（域名查询应答 5 毫秒）。\n正在使用："
+                               "127.0.0.53 "
                                "是首先使用的DNS服务器。 | Ok | Ok" }
         << "127.0.0.53\n\nno\n0" << device + " 127.0.0.53";
     QTest::newRow("method disabled, no IPv4 server answered")
@@ -295,7 +357,9 @@ void TestApplyNm::inEffectBesideASecondConnection()
     // "重启成功", the change, and where that leaves the server.
     QCOMPARE(
         answerer.seen().at(1).text.split('\n'),
-        QStringList({ "重启成功", "网卡 " + ifname + " 的DNS服务器已改为 127.0.0.53。", line }));
+        QStringList({ "重启成功",
+                      "网卡 " + ifname + " 的DNS服务器已改为 127.0.0.53（域名查询应答 5 毫秒）。",
+                      line }));
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
 }
 
@@ -363,6 +427,55 @@ void TestApplyNm::unknownProfileIsReported()
     QTest::qWait(300);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(succeeded.size(), 0);
+}
+
+void TestApplyNm::keeperHearsEveryNmcliStep_data()
+{
+    QTest::addColumn<bool>("undo"); // else an apply that keeps the settings first
+    QTest::addColumn<bool>("known"); // the profile
+    QTest::newRow("apply") << false << true;
+    QTest::newRow("undo") << true << true;
+    // Nothing of the profile has changed when its settings cannot be kept: nothing to finish.
+    QTest::newRow("keeping fails") << false << false;
+}
+
+void TestApplyNm::keeperHearsEveryNmcliStep()
+{
+    QFETCH(bool, undo);
+    QFETCH(bool, known);
+
+    NetworkUtils utils;
+    QSignalSpy succeeded(&utils,
+                         undo ? &NetworkUtils::autoDnsRestored : &NetworkUtils::restartSuccessed);
+    QSignalSpy failed(&utils, undo ? &NetworkUtils::restoreFailed : &NetworkUtils::changeFailed);
+    ProcessWatch watch([](QProcess *) {});
+    const StepRecorder keeper(watch, utils);
+    const QString profile = known ? uuid : QStringLiteral("00000000-0000-4000-8000-000000000000");
+    ProfileWrite write;
+    const QString server = undo ? QStringLiteral("127.0.0.54") : QLatin1String(bestServer);
+    write.settings
+        = QStringList { "ipv4.dns", server, "ipv4.ignore-auto-dns", undo ? "no" : "yes" };
+    if (undo) {
+        write.forget = true;
+        utils.restoreDns(profile, write);
+    } else {
+        write.keep = QLatin1String(keptSandboxProfile);
+        utils.changeDns(profile, write);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !succeeded.isEmpty() || !failed.isEmpty(); }, 30000));
+    QCOMPARE(succeeded.size(), known ? 1 : 0);
+    if (!known) {
+        QCOMPARE(keeper.heard, QStringList { "ended" });
+        return;
+    }
+    // The D-Bus calls around the steps, the keep, the forget and the read of what is in effect,
+    // are NetworkManager's to complete once received: the keeper hears of the nmcli steps only,
+    // and of the end once all is done.
+    QCOMPARE(keeper.heard,
+             QStringList({ "begun " + uuid,
+                           "step nmcli con mod " + uuid + " ipv4.dns " + server
+                               + " ipv4.ignore-auto-dns " + (undo ? "no" : "yes"),
+                           "step nmcli con up " + uuid, "ended, the DNS in effect read" }));
 }
 
 void TestApplyNm::listArrivingDuringConfirmationWritesNothing()
@@ -474,21 +587,10 @@ void TestApplyNm::actionDuringTheChange()
 void TestApplyNm::closingDuringTheChangeLetsItFinish()
 {
     setProfileBack(uuid);
-    const QString nmcli = QStandardPaths::findExecutable("nmcli");
-    QVERIFY(!nmcli.isEmpty());
-    // The built-in servers answer from a fake ping; the real nmcli takes seconds to modify the
-    // profile, as it does while an authentication dialog is open.
     FakePrograms fakes;
-    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
-    fakes.install("nmcli",
-                  "[ \"$1 $2\" = 'con mod' ] && { touch \"$here/modifying\"; sleep 2; }\n" + nmcli
-                      + " \"$@\"");
-    const QDir here(fakes.directory());
     DrivenProgram veltrand;
-    veltrand.program = VELTRAND_BINARY;
-    veltrand.driver = VELTRAND_USER_DRIVER;
-    // DApplication has cleared the platform from this process's environment.
-    veltrand.environment.insert("QT_QPA_PLATFORM", "offscreen");
+    slowChange(fakes, veltrand);
+    const QDir here(fakes.directory());
 
     veltrand.run(here.filePath("events"), here.filePath("modifying"), 60000);
     QVERIFY2(veltrand.finished, qPrintable(veltrand.output));
@@ -504,6 +606,74 @@ void TestApplyNm::closingDuringTheChangeLetsItFinish()
     QVERIFY2(veltrand.output.contains(
                  "the DNS change ended: \"the profile is changed and reactivated\""),
              qPrintable(veltrand.output));
+}
+
+void TestApplyNm::sessionEndDuringTheChangeLetsItFinish_data()
+{
+    QTest::addColumn<int>("signal"); // sent to the program; 0: its display goes instead
+    QTest::addColumn<int>("display"); // a DisplayServer::Kind, or -1: none, off the screen
+    QTest::newRow("SIGTERM, as logind sends at logout") << int(SIGTERM) << -1;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << -1;
+    QTest::newRow("the X server is killed") << 0 << int(DisplayServer::X);
+    QTest::newRow("the Wayland compositor is killed") << 0 << int(DisplayServer::Wayland);
+}
+
+// However the session ends while "nmcli con mod" runs, the profile ends up changed and
+// reactivated, and the program's last process ends after that.
+void TestApplyNm::sessionEndDuringTheChangeLetsItFinish()
+{
+    QFETCH(int, signal);
+    QFETCH(int, display);
+
+    std::unique_ptr<DisplayServer> screen;
+    if (display >= 0) {
+        screen = std::make_unique<DisplayServer>(DisplayServer::Kind(display));
+        if (!screen->missing.isEmpty())
+            QSKIP(qPrintable("needs " + screen->missing));
+        QVERIFY2(screen->error.isEmpty(), qPrintable(screen->error));
+    }
+    setProfileBack(uuid);
+    FakePrograms fakes;
+    DrivenProgram veltrand;
+    slowChange(fakes, veltrand);
+    const QDir here(fakes.directory());
+    if (screen)
+        screen->addTo(veltrand.environment);
+    // With a display and no session bus, libdbus would start a bus of its own that outlives the
+    // test.
+    veltrand.environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+
+    veltrand.start(here.filePath("events"), QString()); // the window stays open
+    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(here.filePath("modifying")); }, 30000),
+             qPrintable(veltrand.outputSoFar()));
+    if (screen)
+        screen->kill();
+    else
+        QCOMPARE(::kill(pid_t(veltrand.pid()), signal), 0);
+    veltrand.wait(60000);
+    QVERIFY2(veltrand.finished, qPrintable(veltrand.output));
+
+    QCOMPARE(fakes.calls("nmcli").constLast(), QStringList({ "con", "up", uuid }));
+    const QStringList events = fakes.events();
+    QCOMPARE(events.filter("nmcli end").size(), events.filter("nmcli start").size());
+    QCOMPARE(dnsOf(uuid), QStringLiteral("223.5.5.5\nyes"));
+    QCOMPARE(dnsInEffect(ifname), QStringLiteral("223.5.5.5"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
+    if (screen) {
+        // Qt's platform ends the program at once; its keeper finishes the change.
+        QCOMPARE(veltrand.exitStatus, QProcess::NormalExit);
+        QCOMPARE(veltrand.exitCode, 1);
+        QVERIFY2(veltrand.output.contains("the DNS change ended: \"the profile is reactivated\""),
+                 qPrintable(veltrand.output));
+    } else {
+        // The program itself finishes it, then ends by the signal.
+        QCOMPARE(veltrand.exitStatus, QProcess::CrashExit);
+        QCOMPARE(veltrand.exitCode, signal);
+        QVERIFY2(veltrand.output.contains(
+                     "the DNS change ended: \"the profile is changed and reactivated\""),
+                 qPrintable(veltrand.output));
+    }
 }
 
 VELTRAND_TEST_MAIN(TestApplyNm)

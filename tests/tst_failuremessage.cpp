@@ -12,6 +12,9 @@ class TestFailureMessage : public QObject
 private slots:
     void messages_data();
     void messages();
+    // A server that answers ping but no name query.
+    void dnsCheck_data();
+    void dnsCheck();
 };
 
 namespace {
@@ -26,6 +29,19 @@ StepEnd step(const QString &command, StepEnd::Kind kind, int exitCode, const QSt
     failure.standardError = said;
     failure.timeLimitMs = 120000;
     return failure;
+}
+
+// How asking `server` for a name ended, within the program's own time limit.
+DnsCheckEnd dnsEnd(const QString &server, DnsCheckEnd::Kind kind, int rcode = -1,
+                   const QString &errorString = QString())
+{
+    DnsCheckEnd end;
+    end.server = server;
+    end.kind = kind;
+    end.rcode = rcode;
+    end.timeLimitMs = 2000;
+    end.errorString = errorString;
+    return end;
 }
 
 using Kind = StepEnd::Kind;
@@ -182,6 +198,37 @@ void TestFailureMessage::messages_data()
     QTest::newRow("long line, cut at a pair")
         << FailureMessage::forListNotAList(QString(59, 'x') + QString::fromUtf8("😀😀"))
         << notAList + "略去的第一行：“" + QString(59, 'x') + "…”";
+}
+
+void TestFailureMessage::dnsCheck_data()
+{
+    QTest::addColumn<DnsCheckEnd>("end");
+    QTest::addColumn<QString>("expected");
+
+    using Dns = DnsCheckEnd::Kind;
+    const QString answersPing = "DNS服务器 %1 能 ping 通，但不回答域名查询：%2。未作任何更改。";
+    QTest::newRow("silent") << dnsEnd("192.0.2.1", Dns::Silent)
+                            << answersPing.arg("192.0.2.1", "它在 2 秒内没有应答");
+    QTest::newRow("refused") << dnsEnd("192.0.2.1", Dns::Refused, 5)
+                             << answersPing.arg("192.0.2.1", "它拒绝了查询（REFUSED）");
+    QTest::newRow("SERVFAIL") << dnsEnd("2001:db8::53", Dns::Failed, 2)
+                              << answersPing.arg("2001:db8::53", "它回答查询失败（SERVFAIL）");
+    QTest::newRow("an unassigned code")
+        << dnsEnd("192.0.2.1", Dns::Failed, 12)
+        << answersPing.arg("192.0.2.1", "它回答查询失败（RCODE 12）");
+    QTest::newRow("port closed") << dnsEnd("192.0.2.1", Dns::PortClosed, -1, "Connection refused")
+                                 << answersPing.arg("192.0.2.1", "它的DNS端口（UDP 53）没有开放");
+    QTest::newRow("unreachable") << dnsEnd("192.0.2.1", Dns::Unreachable, -1, "Network unreachable")
+                                 << answersPing.arg("192.0.2.1",
+                                                    "查询发不到它那里（Network unreachable）");
+    QTest::newRow("answered") << dnsEnd("192.0.2.1", Dns::Answered, 0) << QString();
+}
+
+void TestFailureMessage::dnsCheck()
+{
+    QFETCH(DnsCheckEnd, end);
+    QFETCH(QString, expected);
+    QCOMPARE(FailureMessage::forDnsCheck(end).text(), expected);
 }
 
 void TestFailureMessage::messages()

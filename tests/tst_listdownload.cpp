@@ -374,7 +374,7 @@ void TestListDownload::downloadOutlivesRunEnd()
 
     MainWindowProbe::setListTimeLimit(2000);
     FakePrograms fakes;
-    fakes.installPing({});
+    fakes.installPing({ QStringLiteral("223.5.5.5 1.0/2.0/3.0/0.5") });
     ListServer server;
     QVERIFY(server.listen());
     MainWindow window;
@@ -401,7 +401,7 @@ void TestListDownload::downloadOutlivesRunEnd()
         QVERIFY2(boxes.seen().first().text.startsWith(box), qPrintable(boxes.seen().first().text));
         // The run's results stay as they were.
         QCOMPARE(rowAddresses(window), entries);
-        QCOMPARE(bestRows(window).size(), 1);
+        QCOMPARE(bestAddress(window), QStringLiteral("223.5.5.5"));
     }
     QTRY_COMPARE(debug.lines().count(QStringLiteral("replyFinished")), 1);
     QTRY_VERIFY(replies(window).isEmpty());
@@ -479,7 +479,7 @@ void TestListDownload::refusedAnswerDuringRunLeavesIt()
     QFETCH(QByteArray, answer);
 
     FakePrograms fakes;
-    fakes.installPing({}, 1);
+    fakes.installPing({ QStringLiteral("127.0.0.10 1.0/2.0/3.0/0.5") }, 1);
     ListBench bench({ "127.0.0.9", "127.0.0.10" });
     QVERIFY(bench.listening);
     MessageBoxAnswerer boxes;
@@ -499,8 +499,8 @@ void TestListDownload::refusedAnswerDuringRunLeavesIt()
     QCOMPARE(fakes.calls(QStringLiteral("ping")),
              QList<QStringList>({ pingArguments("127.0.0.9"), pingArguments("127.0.0.10") }));
     QCOMPARE(rowLines(bench.window),
-             QStringList({ "127.0.0.9|000/999/999/0", "127.0.0.10|000/999/999/0" }));
-    QCOMPARE(bestRows(bench.window).size(), 1);
+             QStringList({ "127.0.0.9|000/999/999/0", "127.0.0.10|1.0/2.0/3.0/0.5" }));
+    QCOMPARE(bestRows(bench.window), QList<int> { 1 });
 }
 
 void TestListDownload::listEndingRunLeavesOtherDownloads()
@@ -532,7 +532,7 @@ void TestListDownload::listEndingRunLeavesOtherDownloads()
 void TestListDownload::runOverDownloadedList()
 {
     FakePrograms fakes;
-    fakes.installPing({});
+    fakes.installPing({ QStringLiteral("127.0.0.42 1.0/2.0/3.0/0.5") });
     ListServer server;
     QVERIFY(server.listen());
     server.enqueue(ListServer::ok("127.0.0.41\r\n 127.0.0.42\r\n-v\r\n::1\r\n"));
@@ -550,7 +550,7 @@ void TestListDownload::runOverDownloadedList()
              QList<QStringList>({ pingArguments(entries.at(0)), pingArguments(entries.at(1)),
                                   pingArguments(entries.at(2)) }));
     QCOMPARE(controls.progress->value(), 9);
-    QVERIFY(entries.contains(bestAddress(window)));
+    QCOMPARE(bestAddress(window), entries.at(1));
 }
 
 VELTRAND_TEST_MAIN(TestListDownload)

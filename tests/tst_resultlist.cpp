@@ -4,13 +4,19 @@
 #include "controls.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
+#include "mainwindowprobe.h"
 #include "testmain.h"
+#include "testruns.h"
 #include "window/mainwindow.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -27,6 +33,8 @@ private slots:
     void sameAs();
     void listShowsColumnsAndRows();
     void listDrawnBeforeShownHasColumns();
+    void lossFitsResultColumn();
+    void changedRowRepaintsAlone();
     void rowsDieWithTheView();
 };
 
@@ -216,6 +224,76 @@ void TestResultList::listDrawnBeforeShownHasColumns()
     QVERIFY2(darkPixels(image, QRect(600, 0, 300, 36)) > 0, "title of column 2");
     QVERIFY2(darkPixels(image, QRect(300, 40, 300, 20)) > 0, "address of row 0");
     QVERIFY2(darkPixels(image, QRect(600, 40, 300, 20)) > 0, "result of row 0");
+}
+
+void TestResultList::lossFitsResultColumn()
+{
+    // A server of the usual kind, tens of milliseconds away, that lost two replies of three.
+    MainWindow window;
+    const Controls controls(window);
+    Startup::presentWindow(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    controls.pages->setCurrentWidget(controls.testPage);
+    MainWindowProbe(window).showResult(0, QStringLiteral("21.304/23.118/25.902/1.953"), 1);
+
+    const QString shown = rowTexts(window).first();
+    QCOMPARE(shown, QStringLiteral("21.304/23.118/25.902/1.953 丢包 2/3"));
+    // The row draws in the list's font, in the result column less its margins.
+    const int width = QFontMetrics(controls.list->font()).horizontalAdvance(shown);
+    QVERIFY2(width <= 300 - 20, qPrintable(QString::number(width)));
+}
+
+void TestResultList::changedRowRepaintsAlone()
+{
+    MainWindow window;
+    const Controls controls(window);
+    MainWindowProbe probe(window);
+    probe.setDnsList(loopbackServers(30));
+    Startup::presentWindow(window);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    controls.pages->setCurrentWidget(controls.testPage);
+    MultiListView *list = controls.list;
+    QTRY_VERIFY(!rowsOf(window).at(2)->shownRect.isEmpty());
+    QVERIFY(rowsOf(window).at(25)->shownRect.isEmpty()); // out of view
+
+    struct PaintRecorder : QObject
+    {
+        QVector<QRect> painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted << static_cast<QPaintEvent *>(event)->rect();
+            return false;
+        }
+    } paints;
+    list->installEventFilter(&paints);
+    // What the screen shows of a row is what the whole list drawn anew shows there.
+    const auto screenShowsRow = [&](int row) {
+        const QRect place = rowsOf(window).at(row)->shownRect;
+        const QPoint at = list->mapTo(&window, place.topLeft());
+        const QImage screen
+            = window.windowHandle()
+                  ->screen()
+                  ->grabWindow(window.winId(), at.x(), at.y(), place.width(), place.height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = list->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        return !place.isEmpty() && screen == drawn;
+    };
+
+    // A row in view repaints its own place alone, at once, and the screen shows its result.
+    probe.showResult(2, QStringLiteral("8.1/9.0/10.4/0.9"));
+    QCOMPARE(paints.painted, QVector<QRect> { rowsOf(window).at(2)->shownRect });
+    QVERIFY(screenShowsRow(2));
+
+    // A row out of view repaints nothing, and shows its result once scrolled to.
+    paints.painted.clear();
+    probe.showResult(25, QStringLiteral("1.0/2.0/3.0/0.5"));
+    QVERIFY(paints.painted.isEmpty());
+    list->scrollToRow(25);
+    QTRY_VERIFY(!rowsOf(window).at(25)->shownRect.isEmpty());
+    QVERIFY(screenShowsRow(25));
+    QVERIFY(rowsOf(window).at(2)->shownRect.isEmpty()); // scrolled out of view in turn
 }
 
 void TestResultList::rowsDieWithTheView()

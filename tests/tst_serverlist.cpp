@@ -13,6 +13,8 @@ private slots:
     void addressOf();
     void fromBody_data();
     void fromBody();
+    void inPieces_data();
+    void inPieces();
 };
 
 void TestServerList::addressOf_data()
@@ -112,6 +114,10 @@ void TestServerList::fromBody_data()
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf"
                                                    "223.5.5.5\r\n223.6.6.6\r\n")
                                      << QStringList { "223.5.5.5", "223.6.6.6" } << 0 << QString();
+    QTest::newRow("byte order mark on a later line")
+        << QByteArray("223.5.5.5\n\xef\xbb\xbf"
+                      "223.6.6.6\n")
+        << QStringList { "223.5.5.5" } << 1 << QChar(0xfeff) + QStringLiteral("223.6.6.6");
     QTest::newRow("Windows empty lines")
         << QByteArray("\r\n223.5.5.5\r\n\r\n") << QStringList { "223.5.5.5" } << 0 << QString();
     QTest::newRow("Windows line end on the last line, no line feed")
@@ -181,6 +187,37 @@ void TestServerList::fromBody()
     QCOMPARE(contents.entries, entries);
     QCOMPARE(contents.leftOut, leftOut);
     QCOMPARE(contents.firstLeftOut, firstLeftOut);
+}
+
+void TestServerList::inPieces_data()
+{
+    fromBody_data();
+}
+
+// An answer arrives in pieces that can end anywhere, inside a line or a character: read as they
+// come, they give what the whole answer gives.
+void TestServerList::inPieces()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, entries);
+    QFETCH(int, leftOut);
+    QFETCH(QString, firstLeftOut);
+
+    for (int split = 0; split <= body.size(); ++split) {
+        ServerList::Reader reader;
+        reader.add(body.left(split));
+        reader.add(body.mid(split));
+        const ServerList::Contents contents = reader.finish();
+        QVERIFY2(contents.entries == entries && contents.leftOut == leftOut
+                     && contents.firstLeftOut == firstLeftOut,
+                 qPrintable(QStringLiteral("split at %1").arg(split)));
+    }
+    ServerList::Reader reader;
+    for (const char byte : body)
+        reader.add(QByteArray(1, byte));
+    QCOMPARE(reader.finish().entries, entries);
+    // Read out, it starts afresh.
+    QCOMPARE(reader.finish().entries, QStringList());
 }
 
 QTEST_APPLESS_MAIN(TestServerList)

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +47,9 @@ private slots:
     void unusablePlatformLeftOut();
     void closingDuringTheChangeLetsItFinish_data();
     void closingDuringTheChangeLetsItFinish();
+    void sessionEndOutsideAChangeEndsAtOnce_data();
+    void sessionEndOutsideAChangeEndsAtOnce();
+    void startWhileTheChangeFinishesSaysSo();
 };
 
 namespace {
@@ -55,6 +59,14 @@ QProcessEnvironment programEnvironment()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
                QStringLiteral("xcb")); // DApplication clears ours
     return env;
+}
+
+// Starts the program as a user does, its output and errors together.
+void startProgram(QProcess &program)
+{
+    program.setProcessEnvironment(programEnvironment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELTRAND_BINARY), QStringList());
 }
 
 // What an X client program prints on standard output; empty when it fails.
@@ -122,11 +134,9 @@ void TestStartup::secondInstanceLeavesFirstRunning()
     QVERIFY(QTest::qWaitFor([&] { return first.peek(1 << 16).contains("\"lo\""); }, 20000));
 
     QProcess second;
-    second.setProcessEnvironment(programEnvironment());
-    second.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
-    second.start(QStringLiteral(VELTRAND_BINARY), QStringList());
+    startProgram(second);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
@@ -536,6 +546,113 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
                            "nmcli end", "nmcli start", "nmcli end" }));
     QVERIFY2(veltrand.output.contains("the DNS change ended: " + ended),
              qPrintable(veltrand.output));
+    // The apply asked the built-in server for a name, and the preloaded name server on loopback
+    // answered; nothing the program sent left loopback.
+    QVERIFY2(
+        veltrand.output.contains("loopbackdns: answers the DNS query to 223.5.5.5 on 127.0.0.1"),
+        qPrintable(veltrand.output));
+    QVERIFY2(!veltrand.output.contains("loopbackdns: refused"), qPrintable(veltrand.output));
+}
+
+void TestStartup::sessionEndOutsideAChangeEndsAtOnce_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM, as at logout") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT, Ctrl+C") << int(SIGINT);
+}
+
+// With nothing to finish, the program and its keeper end at once, and by the signal, as a
+// program without handlers would.
+void TestStartup::sessionEndOutsideAChangeEndsAtOnce()
+{
+    QFETCH(int, signal);
+    FakePrograms fake;
+    fake.installPing({});
+    DrivenProgram veltrand;
+    veltrand.program = VELTRAND_BINARY;
+    veltrand.environment = programEnvironment();
+    veltrand.start(QString(), QString());
+    QVERIFY(QTest::qWaitFor([&] { return programWindow(veltrand.pid()) != 0; }, 20000));
+    QVERIFY(veltrand.keeperPid() != 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(veltrand.pid()), signal), 0);
+    veltrand.wait(10000);
+    QVERIFY2(veltrand.finished, qPrintable(veltrand.output));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(veltrand.exitStatus, QProcess::CrashExit);
+    QCOMPARE(veltrand.exitCode, signal);
+}
+
+// The window has closed and the change goes on: a new start finds the key held, and the user
+// who is looking for the program learns why there is none, and can start it once the change
+// has ended.
+void TestStartup::startWhileTheChangeFinishesSaysSo()
+{
+    FakePrograms fakes;
+    fakes.limitPathTo({ "grep", "dirname", "cat", "sleep", "touch" });
+    fakes.installPing({ "223.5.5.5 0.100/0.200/0.300/0.100", "* 10.000/20.000/30.000/5.000" });
+    QByteArray listing;
+    for (const QString &device : QDir(QStringLiteral("/sys/class/net"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+        listing += "wired  " + QByteArray(Profiles::wiredUuid) + "  ethernet  "
+            + device.toLocal8Bit() + '\n';
+    fakes.installNmcli(listing, { { "mod", "touch \"$here/modifying\"; sleep 4" } });
+    const QDir here(fakes.directory());
+    DrivenProgram first;
+    first.program = VELTRAND_BINARY;
+    first.driver = VELTRAND_USER_DRIVER;
+    first.environment = programEnvironment();
+    first.start(here.filePath("events"), here.filePath("modifying"));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return fakes.events().contains("driver closes the window")
+                         || fakes.events().contains("driver finds no interface");
+                 },
+                 30000),
+             qPrintable(first.outputSoFar()));
+    if (fakes.events().contains("driver finds no interface"))
+        QSKIP("this machine has no interface with an IPv4 address to choose");
+    const QString device = fakes.events()
+                               .filter(QRegularExpression(QStringLiteral("^driver applies to")))
+                               .value(0)
+                               .section(QLatin1Char('"'), 1, 1)
+                               .section(QLatin1Char(':'), 0, 0);
+
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    startProgram(second);
+    const QString told
+        = "driver reads 正在完成网卡 " + device + " 的DNS设置，请稍候。完成后即可重新打开本程序。";
+    QVERIFY2(QTest::qWaitFor([&] { return fakes.events().contains(told); }, 5000),
+             qPrintable(fakes.events().join('\n')));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(fakes.events().contains("driver box 请稍候"));
+    // It may have ended already, while the events were read.
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAll().contains("another instance is running"));
+
+    // Once the change has ended, the program ends, and starts again as ever.
+    first.wait(30000);
+    QVERIFY2(first.finished, qPrintable(first.output));
+    QVERIFY2(first.output.contains("the DNS change ended: \"the profile is changed and "
+                                   "reactivated\""),
+             qPrintable(first.output));
+    DrivenProgram again;
+    again.program = VELTRAND_BINARY;
+    again.environment = programEnvironment();
+    again.start(QString(), QString());
+    // The window lists the interfaces while it is built: "lo" is always there.
+    QVERIFY2(QTest::qWaitFor([&] { return again.outputSoFar().contains("\"lo\""); }, 20000),
+             qPrintable(again.outputSoFar()));
+    QCOMPARE(::kill(pid_t(again.pid()), SIGTERM), 0);
+    again.wait(10000);
+    QVERIFY(again.finished);
 }
 
 VELTRAND_TEST_MAIN(TestStartup)

@@ -38,6 +38,9 @@ private slots:
     void builtInList();
     void secondRunUsesOwnResults();
     void oneServer();
+    void lostReplies_data();
+    void lostReplies();
+    void noneAnswered();
     void pressDuringRun();
     void addressIsOneOperand_data();
     void addressIsOneOperand();
@@ -210,6 +213,75 @@ void TestTestRun::oneServer()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(rowLines(window), QStringList { "127.0.0.1|0.1/0.2/0.3/0.1" });
     QCOMPARE(bestRows(window), QList<int>({ 0 }));
+}
+
+void TestTestRun::lostReplies_data()
+{
+    // The fake ping's "ADDRESS SUMMARY REPLIES" lines: how many of three echo requests were
+    // answered, printed as iputils prints a partial loss.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QList<int>>("best");
+
+    // The quickest servers each lost replies; the last one too, whose row the end of the run
+    // shows again.
+    QTest::newRow("none lost beats quicker losses")
+        << QStringList { "127.0.0.1 9.5/9.8/10.1/0.2", "127.0.0.2 2.0/2.0/2.0/0.000 1",
+                         "127.0.0.3 1.0/1.2/1.4/0.2 2", "127.0.0.4 1.5/1.5/1.5/0.000 1" }
+        << QStringList { "127.0.0.1|9.5/9.8/10.1/0.2", "127.0.0.2|2.0/2.0/2.0/0.000 丢包 2/3",
+                         "127.0.0.3|1.0/1.2/1.4/0.2 丢包 1/3",
+                         "127.0.0.4|1.5/1.5/1.5/0.000 丢包 2/3" }
+        << QList<int> { 0 };
+    QTest::newRow("fewer lost first, then the average")
+        << QStringList { "127.0.0.1 1.0/1.0/1.0/0.000 1", "127.0.0.2 4.0/5.0/6.0/1.0 2",
+                         "127.0.0.3 3.0/3.5/4.0/0.5 2" }
+        << QStringList { "127.0.0.1|1.0/1.0/1.0/0.000 丢包 2/3",
+                         "127.0.0.2|4.0/5.0/6.0/1.0 丢包 1/3", "127.0.0.3|3.0/3.5/4.0/0.5 丢包 1/3",
+                         "127.0.0.4|" + failure }
+        << QList<int> { 2 };
+}
+
+void TestTestRun::lostReplies()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, rows);
+    QFETCH(QList<int>, best);
+    FakePrograms fake;
+    fake.installPing(answers);
+    MainWindow window;
+    MainWindowProbe(window).setDnsList(loopbackServers(rows.size()));
+    const int notifications = service->calls().size();
+
+    QVERIFY(runToEnd(window));
+    QCOMPARE(rowLines(window), rows);
+    QCOMPARE(bestRows(window), best);
+    QCOMPARE(service->calls().size(), notifications + 1);
+}
+
+void TestTestRun::noneAnswered()
+{
+    FakePrograms fake;
+    fake.installPing({});
+    MainWindow window;
+    const Controls controls(window);
+    const int notifications = service->calls().size();
+
+    QVERIFY(runToEnd(window));
+    QCOMPARE(rowTexts(window), QVector<QString>(5, failure).toList());
+    // No row is shown, or told, as the best.
+    QVERIFY(bestRows(window).isEmpty());
+    for (const MultiListItem *row : rowsOf(window))
+        QVERIFY(!row->best);
+    QCOMPARE(controls.progress->value(), 15);
+    QCOMPARE(service->calls().size(), notifications + 1);
+
+    // The apply still refuses, and starts nothing.
+    MessageBoxAnswerer boxes;
+    controls.apply->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.described(),
+             QStringList { "warning | window | 错误 | 没有服务器应答，未作任何更改。 | Ok | Ok" });
+    QCOMPARE(processesOf(window).size(), 5);
 }
 
 void TestTestRun::pressDuringRun()

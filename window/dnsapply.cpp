@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/bestserver.h"
 #include "core/changetext.h"
 #include "core/pingsummary.h"
 #include "network/profilereader.h"
@@ -91,25 +92,24 @@ std::optional<MainWindow::ConfirmedChange> MainWindow::confirmApply(const Profil
     confirmed.write.settings = ProfileDns::changes(current, DnsPlan::forApply(current, server));
     if (keep)
         confirmed.write.keep = ProfileDns::keptText(current);
-    confirmed.changed = tr("网卡 %1 的DNS服务器已改为 %2。").arg(change.device, server.toString());
     confirmed.server = server.toString();
     return confirmed;
 }
 
 QString MainWindow::fastestIpv4Server() const
 {
-    QVector<double> averages;
-    QVector<QString> summaries;
+    // Ranked as the best server of the run is: a server that lost replies never wins over one
+    // that lost none.
+    QVector<PingReading> readings;
     QVector<int> indexes;
     for (int i = 0; i < dnsList.size() && i < pingReadings.size(); ++i) {
         if (QHostAddress(dnsList.at(i)).protocol() != QAbstractSocket::IPv4Protocol
             || !pingReadings.at(i).answered())
             continue;
-        averages << pingReadings.at(i).averageMs;
-        summaries << pingReadings.at(i).summary;
+        readings << pingReadings.at(i);
         indexes << i;
     }
     if (indexes.isEmpty())
         return {};
-    return dnsList.at(indexes.at(PingSummary::bestIndex(averages, summaries)));
+    return dnsList.at(indexes.at(BestServer::index(readings)));
 }

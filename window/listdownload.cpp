@@ -13,6 +13,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+
 int MainWindow::listTimeLimitMs = ListReplyGuard::defaultTimeLimitMs;
 
 namespace {
@@ -31,6 +33,33 @@ FailureMessage::Message downloadProblem(const QNetworkReply *reply, const ListRe
     if ((status != 0 && status / 100 != 2) || reply->error() != QNetworkReply::NoError)
         return FailureMessage::forDownload(reply->error(), reply->errorString(), status);
     return {};
+}
+
+// The entries as Qt's debug stream prints a string list, ("a", "b"), written at once: the
+// stream's own printing, and even QStringList::join, take several times as long for a list of
+// 60 000. The entries are addresses, with nothing in them that the stream would escape.
+QString printedList(const QStringList &entries)
+{
+    if (entries.isEmpty())
+        return QStringLiteral("()");
+    const QLatin1String between("\", \"");
+    int size = 4 + between.size() * (entries.size() - 1); // (" and ") around them
+    for (const QString &entry : entries)
+        size += entry.size();
+    QString printed(size, Qt::Uninitialized);
+    QChar *at = printed.data();
+    const auto write = [&at](QLatin1String text) {
+        for (const char c : text)
+            *at++ = QLatin1Char(c);
+    };
+    write(QLatin1String("(\""));
+    for (int i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            write(between);
+        at = std::copy(entries.at(i).constBegin(), entries.at(i).constEnd(), at);
+    }
+    write(QLatin1String("\")"));
+    return printed;
 }
 
 // Shown once the reply's signal has returned, so that the box's event loop does not run inside
@@ -76,7 +105,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, ListReplyGuard *guard)
     FailureMessage::Message problem = downloadProblem(reply, guard);
     ServerList::Contents list;
     if (problem.isEmpty()) {
-        list = ServerList::fromBody(guard->takeBody());
+        list = guard->takeList();
         if (list.entries.isEmpty())
             problem = list.leftOut == 0 ? FailureMessage::forListEmpty()
                                         : FailureMessage::forListNotAList(list.firstLeftOut);
@@ -99,7 +128,7 @@ void MainWindow::takeDownloadedList(QNetworkReply *reply, ListReplyGuard *guard)
 
     takeServerList(list.entries);
     QObject::disconnect(guard->handler());
-    qDebug() << dnsList;
+    qDebug().noquote() << printedList(dnsList);
     reply->deleteLater();
     if (list.leftOut > 0)
         showListBoxLater(this, tr("警告"),

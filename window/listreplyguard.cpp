@@ -5,7 +5,10 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include <utility>
+namespace {
+// The most of the body that Qt holds for the guard to read at a time.
+constexpr qint64 readPieceBytes = qint64(64) * 1024;
+} // namespace
 
 ListReplyGuard::ListReplyGuard(QNetworkReply *reply, int timeLimitMs)
     : QObject(reply)
@@ -13,17 +16,19 @@ ListReplyGuard::ListReplyGuard(QNetworkReply *reply, int timeLimitMs)
     , limitMs(timeLimitMs)
 {
     // Qt reads no further than its capped buffer until the buffer is read, so the body is taken
-    // out as it arrives: a body left in the buffer can stall below the cap, and a list too large
-    // would then be waited out to the time limit.
-    reply->setReadBufferSize(sizeLimit + 1);
+    // out as it arrives: a body left in the buffer would stall below the cap, and a list too large
+    // would then be waited out to the time limit. A small cap hands a long body over in pieces,
+    // each read in a pass of the event loop of its own: a megabyte arriving at once is not all
+    // read in the pass that takes the list.
+    reply->setReadBufferSize(readPieceBytes);
     connect(reply, &QNetworkReply::readyRead, this, &ListReplyGuard::readBody);
     QTimer::singleShot(limitMs, this, [this] { refuse(Refusal::TimedOut); });
 }
 
-QByteArray ListReplyGuard::takeBody()
+ServerList::Contents ListReplyGuard::takeList()
 {
-    body += reply->readAll();
-    return std::exchange(body, {});
+    list.add(reply->readAll());
+    return list.finish();
 }
 
 void ListReplyGuard::readBody()
@@ -32,9 +37,14 @@ void ListReplyGuard::readBody()
         refuse(Refusal::TooLarge);
         return;
     }
-    body += reply->readAll();
-    if (body.size() > sizeLimit)
+    // Read as it comes: a long list read at its end would hold the window.
+    const QByteArray piece = reply->readAll();
+    received += piece.size();
+    if (received > sizeLimit) {
         refuse(Refusal::TooLarge);
+        return;
+    }
+    list.add(piece);
 }
 
 void ListReplyGuard::refuse(Refusal reason)

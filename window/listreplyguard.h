@@ -2,16 +2,17 @@
 #ifndef LISTREPLYGUARD_H
 #define LISTREPLYGUARD_H
 
-#include <QByteArray>
+#include "core/serverlist.h"
+
 #include <QMetaObject>
 #include <QObject>
 
 class QNetworkReply;
 
-// Lives as a child of one list reply. Takes the body as it arrives; ends the reply when it runs
-// longer than its time limit or its body grows past the size a list may have, and remembers why;
-// holds the window's handler connection for this reply, so that the handler can cut exactly its
-// own.
+// Lives as a child of one list reply. Reads the body as a server list as it arrives; ends the reply
+// when it runs longer than its time limit or its body grows past the size a list may have, and
+// remembers why; holds the window's handler connection for this reply, so that the handler can cut
+// exactly its own.
 class ListReplyGuard : public QObject
 {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
 
     ListReplyGuard(QNetworkReply *reply, int timeLimitMs);
 
-    // The body, once the reply has finished.
-    QByteArray takeBody();
+    // What the body holds, once the reply has finished.
+    ServerList::Contents takeList();
     Refusal refusal() const { return why; }
     int timeLimitMs() const { return limitMs; }
     QMetaObject::Connection handler() const { return handlerConnection; }
@@ -35,7 +36,8 @@ private:
     void refuse(Refusal reason);
 
     QNetworkReply *reply;
-    QByteArray body;
+    ServerList::Reader list;
+    qint64 received = 0;
     int limitMs;
     Refusal why = Refusal::None;
     QMetaObject::Connection handlerConnection;

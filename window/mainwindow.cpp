@@ -75,7 +75,7 @@ MainWindow::~MainWindow()
     // A change of a profile that has begun, an apply's or an undo's, runs to its end without
     // the window: a half-done one would leave the profile changed but not in effect. main waits
     // for it before the program ends.
-    NetworkUtils::release(networkUtils);
+    NetworkUtils::release(networkUtils, changeDevice);
     delete ui;
 }
 

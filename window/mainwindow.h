@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class DnsCheck;
 class ListReplyGuard;
 class MultiListView;
 class NetworkUtils;
@@ -49,6 +50,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Once every window has gone: the interface whose profile a window let go of on its way out
+    // is still being changed; empty when none.
+    static QString changeBeingFinished();
     // Once every window has gone: runs the event loop until a change of a profile that a window
     // let go of on its way out has ended, each step within its time limit. main calls it last.
     static void finishChanges();
@@ -107,8 +111,9 @@ private:
         QHostAddress server; // an apply's: the best server of its test
         int confirmedTest = 0; // an apply's: the test that server is the best of
     };
-    // What the user confirmed: what is written, the success box's line that names it, and the
-    // server that should then be the first in effect (empty: whichever of the device's).
+    // What the user confirmed: what is written, the success box's line that names it (an apply's
+    // is told once its server has answered, with the answer time), and the server that is
+    // written and should then be the first in effect (empty: whichever of the device's).
     struct ConfirmedChange
     {
         ProfileWrite write;
@@ -119,7 +124,8 @@ private:
     using Confirmation = std::function<std::optional<ConfirmedChange>(const ProfileState &)>;
     std::optional<ConfirmedChange> confirmApply(const ProfileChange &change,
                                                 const ProfileState &state); // dnsapply.cpp
-    // The fastest server of the run with an IPv4 address that answered; empty when none did.
+    // The best server of the run with an IPv4 address that answered, ranked as the best server of
+    // the run is; empty when none did.
     QString fastestIpv4Server() const; // dnsapply.cpp
     std::optional<ConfirmedChange> confirmUndo(const QString &device,
                                                const ProfileState &state); // dnsundo.cpp
@@ -134,9 +140,16 @@ private:
     void changeProfile(const ProfileChange &change, const Confirmation &confirm);
     // True, after a box that says so, when an apply's test has been replaced: the change ends.
     bool changeStale(const ProfileChange &change);
-    // With the profile read: asks the user, then writes what was confirmed.
+    // With the profile read: asks the user, has an apply's server checked (checkServer), then
+    // writes what was confirmed.
     void confirmChange(const ProfileChange &change, const Confirmation &confirm,
                        const QString &uuid, const ProfileState &state);
+    // The server `server` an apply is to write is asked for a name before anything is written:
+    // `next` goes on with how long the answer took, and only once it has answered; otherwise a
+    // box says why nothing was changed. A reset cancels it (servercheck.cpp).
+    using CheckedHandler = std::function<void(int answerMs)>;
+    void checkServer(const ProfileChange &change, const QHostAddress &server,
+                     const CheckedHandler &next);
     // Has NetworkUtils write the confirmed change into the profile `uuid`, with one handler for
     // each of its outcomes.
     void writeProfile(const ProfileChange &change, const QString &uuid,
@@ -177,13 +190,17 @@ private:
     MultiListView *listView = nullptr;
     QVector<QProcess *> processList;
     QVector<QMetaObject::Connection> connectionList;
-    QVector<QMetaObject::Connection> runConnections; // the current run's part of connectionList
+    // The current run's connections that can still be live: its own handler of pingFinished and
+    // the handler of the ping under way.
+    QVector<QMetaObject::Connection> runConnections;
     QList<Dtk::Widget::DSimpleListItem *> listItems;
     bool testing = false;
-    // An apply or an undo is under way: from the confirmation's Yes until its outcome box has
+    // An apply or an undo is under way: from the press that begins it until its outcome box has
     // been closed. A reset leaves it alone.
     bool changeUnderWay = false;
+    QString changeDevice; // the interface of the last change handed to networkUtils to write
     QPointer<QProcess> profileLookup; // the last one started; a reset leaves a running one alone
+    QPointer<DnsCheck> serverCheck; // the apply's, while it asks; a reset cancels it
     QProgressBar *testProgressBar = nullptr;
     QNetworkAccessManager *networkManager = nullptr;
     QMetaObject::Connection lastConnection;

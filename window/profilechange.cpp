@@ -11,6 +11,11 @@
 #include <QComboBox>
 #include <QPointer>
 
+QString MainWindow::changeBeingFinished()
+{
+    return NetworkUtils::releasedChange();
+}
+
 void MainWindow::finishChanges()
 {
     NetworkUtils::finishReleased();
@@ -98,8 +103,20 @@ void MainWindow::confirmChange(const ProfileChange &change, const Confirmation &
     }
     if (changeStale(change))
         return;
-    // Anything that must hold of the confirmed server before it is written goes here.
-    writeProfile(change, uuid, *confirmed);
+    if (change.purpose == ProfileChange::Undo) {
+        writeProfile(change, uuid, *confirmed);
+        return;
+    }
+    // A server that answers ping but no name query would break every lookup of the machine: the
+    // one to be written, the IPv4 server offered in place of an IPv6 one included, is asked first.
+    checkServer(change, QHostAddress(confirmed->server),
+                [this, change, uuid, confirmed = *confirmed](int answerMs) {
+                    ConfirmedChange answered = confirmed;
+                    answered.changed
+                        = tr("网卡 %1 的DNS服务器已改为 %2（域名查询应答 %3 毫秒）。")
+                              .arg(change.device, confirmed.server, QString::number(answerMs));
+                    writeProfile(change, uuid, answered);
+                });
 }
 
 void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid,
@@ -137,6 +154,8 @@ void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid,
             changeUnderWay = false;
     };
 
+    // A window let go of while networkUtils writes names this interface to a start meanwhile.
+    changeDevice = change.device;
     // One handler of each kind per instance, however often a failed change is retried, so that
     // one outcome shows one box. The window is the context: a closed window hears nothing.
     disconnect(networkUtils, nullptr, this, nullptr);

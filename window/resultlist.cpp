@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/resulttext.h"
 #include "list/multilistitem.h"
 #include "list/multilistview.h"
 
@@ -8,8 +9,10 @@ void MainWindow::refreshList()
 {
     // The view owns the rows it is given and frees the previous ones itself.
     listItems.clear();
+    listItems.reserve(dnsCount);
+    const QString untested = tr("待测试"); // one string for all the rows: a list can be long
     for (int i = 0; i < dnsCount; ++i)
-        listItems << new MultiListItem(dnsList.at(i), tr("待测试"));
+        listItems << new MultiListItem(dnsList.at(i), untested);
     listView->refreshItems(listItems);
 }
 
@@ -26,7 +29,7 @@ void MainWindow::showReading(int index, const PingReading &reading)
 {
     if (auto *item = qobject_cast<MultiListItem *>(listItems.value(index)))
         item->reading = reading;
-    setItemResult(index, reading.summary);
+    setItemResult(index, ResultText::of(reading));
 }
 
 void MainWindow::markBestItem()

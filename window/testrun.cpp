@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/bestserver.h"
 #include "core/failuremessage.h"
-#include "core/pingsummary.h"
 #include "core/spokentext.h"
 #include "list/multilistview.h"
 #include "network/childguard.h"
+#include "network/dnscheck.h"
 #include "network/networkutils.h"
 #include "window/mainwindowform.h"
 #include "window/okbox.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QProgressBar>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -32,7 +34,7 @@ void MainWindow::resetTest()
 
     // A reset never cuts an apply or an undo short: a change under way goes on without this
     // instance's window state, and its outcome is still shown.
-    NetworkUtils::release(networkUtils);
+    NetworkUtils::release(networkUtils, changeDevice);
     networkUtils = new NetworkUtils(nullptr);
 
     // Take each process out of the list before it goes, so that nothing it triggers on its way
@@ -50,6 +52,9 @@ void MainWindow::resetTest()
     disconnect(this, &MainWindow::pingFinished, this, nullptr);
 
     ++testGeneration;
+    // An apply that is still asking its server has nothing left to write: it ends, saying so.
+    if (serverCheck)
+        serverCheck->cancel();
     nextIndex = 1;
     dnsApplied = false;
     bestDns.clear();
@@ -101,10 +106,18 @@ void MainWindow::runPing(QStringList command, int index)
     const QString program = command.takeFirst();
     command << dnsList.at(index);
 
-    lastConnection = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                             process, [this, index] { processFinished(index); });
+    // A ping ends once: its handler goes as soon as it has run, and the run keeps only the handler
+    // of the ping under way. Left to the run's end, 10 000 of them took 10 ms there, every fork
+    // since having made the memory they are in costly to write to.
+    const auto handler = std::make_shared<QMetaObject::Connection>();
+    *handler = connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+                       [this, index, handler] {
+                           QObject::disconnect(*handler);
+                           processFinished(index);
+                       });
+    lastConnection = *handler;
     connectionList << lastConnection;
-    runConnections << lastConnection;
+    runConnections = { runConnections.value(0), lastConnection };
 
     // Without this a ping that cannot be started would leave the run waiting for ever.
     connect(process, &QProcess::errorOccurred, process,
@@ -147,16 +160,20 @@ void MainWindow::finishTest()
     // The last result, the best row's colour and the scroll to it show in a single repaint,
     // still at once: the notification call below holds the thread.
     listView->setUpdatesEnabled(false);
-    setItemResult(dnsCount - 1, pingResults.at(dnsCount - 1));
+    showReading(dnsCount - 1, pingReadings.at(dnsCount - 1));
 
     avgDelays.clear();
     for (const PingReading &reading : qAsConst(pingReadings))
         avgDelays << reading.averageMs;
-    bestIndex = PingSummary::bestIndex(avgDelays, pingResults);
+    bestIndex = BestServer::index(pingReadings);
     bestDns = dnsList.at(bestIndex);
 
-    markBestItem();
-    listView->scrollToRow(bestIndex);
+    // When none answered, bestDns still names the first server, which the apply refuses; no row
+    // is shown as the best.
+    if (pingReadings.at(bestIndex).answered()) {
+        markBestItem();
+        listView->scrollToRow(bestIndex);
+    }
     listView->setUpdatesEnabled(true);
     listView->repaint();
     SpokenNotice::say(this, SpokenText::runEnd(bestDns, pingReadings.value(bestIndex)));
@@ -191,6 +208,9 @@ void MainWindow::parsePingOutput(int index)
     auto *guard
         = processList.at(index)->findChild<ChildGuard *>(QString(), Qt::FindDirectChildrenOnly);
     const PingReading reading = PingReading::fromOutput(guard->takeOutput());
+    // Its work is done once the output is read; a run over a long list would keep a guard for
+    // every server.
+    delete guard;
     pingReadings.insert(index, reading);
     pingResults.insert(index, reading.summary);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PingSummary::fromOutput on any bytes: the summary is the failure value or four numbers, each of
 // digits around one decimal point, joined by "/"; its average reads as a finite number. The
-// reading of the same bytes holds that summary, its four times and its average, and counts that
-// are never negative.
+// reading of the same bytes holds that summary, its four times and its average, counts that are
+// never negative, and no more replies lost than requests sent.
 #include "core/pingreading.h"
 #include "core/pingsummary.h"
 #include "require.h"
@@ -50,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             "the reading's times", summary);
     require(reading.averageMs == PingSummary::average(summary), "the reading's average", summary);
     require(reading.sent >= 0 && reading.received >= 0, "counts", summary);
+    require(reading.lost() >= 0 && reading.lost() <= reading.sent, "lost replies", summary);
     return 0;
 }

@@ -2,7 +2,8 @@
 // ServerList::fromBody on any bytes: every entry is an IPv4 or IPv6 address without a scope, in
 // the very form Qt prints it, none occurs twice, and the lines left out are counted, the first
 // kept without its line end and surrounding blanks, and never a comment line. The list read again
-// from its own entries is the same list, with nothing left out.
+// from its own entries is the same list, with nothing left out. Read in two pieces, split where
+// the input's first byte says, the answer gives the same.
 #include "core/serverlist.h"
 #include "require.h"
 
@@ -46,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(ServerList::addressOf(first).isEmpty(), "the first line left out is no address", first);
     require(!first.startsWith(QLatin1Char('#')) && !first.startsWith(QLatin1Char(';')),
             "a comment line is never left out", first);
+
+    ServerList::Reader reader;
+    const int split = body.isEmpty() ? 0 : int(uchar(body.at(0))) % (body.size() + 1);
+    reader.add(body.left(split));
+    reader.add(body.mid(split));
+    const ServerList::Contents pieces = reader.finish();
+    require(pieces.entries == contents.entries && pieces.leftOut == contents.leftOut
+                && pieces.firstLeftOut == contents.firstLeftOut,
+            "read in two pieces, the same", QString::number(split));
 
     const ServerList::Contents again
         = ServerList::fromBody(contents.entries.join(QLatin1Char('\n')).toUtf8());

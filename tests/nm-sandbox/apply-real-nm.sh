@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the apply flow test against a real NetworkManager, inside a sandbox of its own
 # (nm-sandbox/nm-sandbox.sh) that can neither see nor change this machine's network. Exits 77
-# only where the sandbox cannot run here.
+# only where the sandbox cannot run here. Arguments after the test program go to it (a test
+# function, a data row, -v2).
 set -euo pipefail
 test_binary=$(realpath -e -- "$1")
+shift
 here=$(dirname "$(realpath -e -- "${BASH_SOURCE[0]}")")
 sandbox=$here/nm-sandbox.sh
 # shellcheck source=/dev/null # tests/sessions/leftovers.sh, checked on its own
@@ -44,4 +46,4 @@ cd "$scratch"
     DBUS_SYSTEM_BUS_ADDRESS="$(cat "$dir/bus.address")" \
     VELTRAND_SANDBOX_IFNAME="$ifname" VELTRAND_SANDBOX_UUID="$(cat "$dir/uuid")" \
     VELTRAND_SANDBOX_SECOND_IFNAME="$second_ifname" \
-    "$test_binary" "${@:2}"
+    "$test_binary" "$@"

@@ -3,7 +3,8 @@
 """Drives the program by keys, as a blind user does with Orca, and checks what Orca says after
 each step: the window and the menu button, the result list row by row before and after a run, the
 end of the run, the interface box and its change, the apply's confirmation and success, the undo's
-confirmation and success, a failed list download and a run in which no server answers.
+confirmation and success, a failed list download and a run in which no server answers, whose
+rows are no best.
 Arguments: Orca's speech log (tests/screenreader/orca-logged.py), the program's process id, the
 log of the fake nmcli and the folder the list server serves."""
 import os
@@ -105,15 +106,19 @@ def box_step(keys, what):
     return text
 
 
-def row(address, summary, best=False):
-    """What a row of the result list says: its address, its summary in words, its mark."""
+def row(address, summary, best=False, lost=0):
+    """What a row of the result list says: its address, its summary in words, the replies it
+    lost of three, and its mark, which no other row has."""
     if summary is None:
         words = "无应答"
     elif "/" in summary:
         words = "最优 %s 毫秒，平均 %s 毫秒，最差 %s 毫秒，方差 %s 毫秒" % tuple(summary.split("/"))
     else:
         words = summary
-    return re.escape(address + "，" + words + ("，最佳服务器" if best else ""))
+    if lost:
+        words += "，丢包 %d 次，共 3 次" % lost
+    spoken = re.escape(address + "，" + words)
+    return spoken + ("，最佳服务器" if best else "(?!，最佳服务器)")
 
 
 speech = Speech(LOG)
@@ -131,7 +136,8 @@ step(["space"], "the end of the run", r"测试完成，最佳服务器 223\.5\.5
 
 # The first row is still the selected one: entering the list says it.
 step(["Tab", "Tab"], "the list's current row", row("114.114.114.114", "21.304/23.118/25.902/1.953"))
-step(["Down"], "the second row", row("114.114.115.115", "22.871/24.560/27.044/1.712"))
+step(["Down"], "the second row, which lost replies",
+     row("114.114.115.115", "5.1/5.2/5.3/0.100", lost=2))
 step(["Down"], "the best row", row("223.5.5.5", "8.112/9.034/10.457/0.961", best=True))
 step(["End"], "the silent row", row("112.124.47.27", None))
 step(["Home"], "the first row again", row("114.114.114.114", "21.304/23.118/25.902/1.953"))
@@ -165,7 +171,10 @@ with open(os.path.join(WWW, "DNSList"), "w") as served:
     served.write("127.0.0.200\n127.0.0.201\n")
 press("space")
 wait_for("the two downloaded servers", lambda: result_rows() == 2)
-step(["shift+Tab", "space"], "a run in which no server answered", r"测试完成，没有服务器应答")
+step(["shift+Tab", "space"], "a run in which no server answered",
+     r"测试完成，没有服务器应答，可能是本网络屏蔽了 ping")
+step(["Tab", "Tab"], "the result list after it", r"^DNS服务器测试结果")
+step(["End"], "a silent row, which is no best", row("127.0.0.201", None))
 
 speech.read()
 named = [line for line in speech.lines if CLASS_NAME.search(line)]

@@ -3,14 +3,16 @@
 # Runs the real Orca screen reader on the program and lets tests/screenreader/orca-keys.py drive the
 # program by keys, as a blind user does, and check what Orca says. Everything the two meet is the
 # test's own: two interfaces with addresses from the documentation ranges, a fake ping, a fake nmcli
-# that answers for those interfaces, and a list server on 127.0.0.1:8080. Run inside
+# that answers for those interfaces, a list server on 127.0.0.1:8080, and a name server on loopback
+# that answers the apply's DNS query (tests/tools/loopbackdns.cpp, preloaded). Run inside
 # tests/sessions/in-netns.sh, tests/sessions/with-session.sh, tests/sessions/with-openbox.sh
 # (without a window manager the window never becomes active, and Orca says nothing) and
 # tests/screenreader/with-accessibility-bus.sh.
-#   orca.sh PROGRAM
+#   orca.sh PROGRAM LOOPBACKDNS
 set -euo pipefail
 
 program=$1
+loopbackdns=$2
 here=$(cd "$(dirname "$0")" && pwd)
 fakes=$(cd "$here/../fakes" && pwd)
 for tool in xdotool ip; do
@@ -39,13 +41,17 @@ done
 
 # The program's PATH holds the fakes and the two tools they and the profile lookup use: the
 # machine's nmcli and ping are out of its reach. The built-in servers answer from
-# tests/fakes/built-in.answers: 223.5.5.5 is the fastest and 112.124.47.27 does not answer. No
-# 127.0.0.x answers.
+# tests/fakes/built-in.answers: 223.5.5.5 is the fastest and 112.124.47.27 does not answer; but
+# first 114.114.115.115 is quicker still and loses two replies of three, which makes it no best.
+# No 127.0.0.x answers.
 mkdir "$scratch/bin" "$scratch/www" "$scratch/orca"
 ln -s "$(command -v grep)" "$scratch/bin/grep"
 ln -s "$(command -v cat)" "$scratch/bin/cat"
 cp "$fakes/ping" "$fakes/nmcli" "$scratch/bin/"
-cp "$fakes/built-in.answers" "$scratch/bin/ping.answers"
+{
+    echo "114.114.115.115 5.1/5.2/5.3/0.100 1"
+    cat "$fakes/built-in.answers"
+} >"$scratch/bin/ping.answers"
 cat >"$scratch/bin/nmcli.listing" <<'LISTING'
 NAME   UUID                                  TYPE      DEVICE
 wired  0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0
@@ -83,7 +89,11 @@ if ! grep -q "SPEECH OUTPUT: 'Screen reader on." "$scratch/speech.log"; then
     exit 1
 fi
 
-PATH="$scratch/bin" VELTRAND_LIST_HOST=127.0.0.1 "$program" >"$scratch/program.log" 2>&1 &
+# The apply's DNS query to the built-in server is answered on loopback, and nothing else the program
+# sends leaves it. A sanitizer build would want its runtime first among the preloaded libraries.
+asan_options=${ASAN_OPTIONS:+$ASAN_OPTIONS:verify_asan_link_order=0}
+LD_PRELOAD=$loopbackdns ASAN_OPTIONS=$asan_options PATH="$scratch/bin" VELTRAND_LIST_HOST=127.0.0.1 \
+    "$program" >"$scratch/program.log" 2>&1 &
 program_pid=$!
 pids+=("$program_pid")
 

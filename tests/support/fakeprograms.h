@@ -21,9 +21,10 @@ public:
     void install(const QString &name, const QString &body);
     // A body that prints `output`, then sleeps `delaySeconds` and exits with `exitCode`.
     static QString printing(const QByteArray &output, int exitCode = 0, double delaySeconds = 0);
-    // Installs tests/fakes/ping, which answers from `answers`: "PATTERN SUMMARY" lines, the
-    // first whose shell pattern matches the address giving its min/avg/max/mdev ("-": no
-    // reply); an address that none matches gets no reply. It waits `delaySeconds` at its end.
+    // Installs tests/fakes/ping, which answers from `answers`: "PATTERN SUMMARY [REPLIES]"
+    // lines, the first whose shell pattern matches the address giving its min/avg/max/mdev ("-":
+    // no reply) and how many of its three echo requests were answered (all when left out); an
+    // address that none matches gets no reply. It waits `delaySeconds` at its end.
     // `first` is shell code that runs before the answer, with the address in $address, and may
     // end the call its own way.
     void installPing(const QStringList &answers, double delaySeconds = 0,

@@ -29,14 +29,16 @@ QStringList loopbackServers(int count)
     return servers;
 }
 
-QByteArray pingOutput(const QString &summary)
+QByteArray pingOutput(const QString &summary, int replies)
 {
     QByteArray output = "PING 192.0.2.1 (192.0.2.1) 56(84) bytes of data.\n\n"
                         "--- 192.0.2.1 ping statistics ---\n";
     if (summary == QLatin1String("000/999/999/0"))
         return output + "3 packets transmitted, 0 received, 100% packet loss, time 2003ms\n";
-    return output + "3 packets transmitted, 3 received, 0% packet loss, time 2003ms\n"
-        + "rtt min/avg/max/mdev = " + summary.toUtf8() + " ms\n";
+    // The loss as iputils writes it: 66.6667% for one reply of three.
+    const QByteArray loss = QByteArray::number((3 - replies) * 100.0 / 3, 'g', 6);
+    return output + "3 packets transmitted, " + QByteArray::number(replies) + " received, " + loss
+        + "% packet loss, time 2003ms\n" + "rtt min/avg/max/mdev = " + summary.toUtf8() + " ms\n";
 }
 
 bool runToEnd(MainWindow &window, int timeoutMs)

@@ -20,9 +20,9 @@ QStringList builtInServers();
 QStringList pingArguments(const QString &address);
 // 127.0.0.1 to 127.0.0.COUNT: servers that the real ping may reach.
 QStringList loopbackServers(int count);
-// What ping prints for three echo requests whose reply times are `summary` (min/avg/max/mdev);
-// for the failure value, that none was answered.
-QByteArray pingOutput(const QString &summary);
+// What ping prints for three echo requests, `replies` of them answered, whose reply times are
+// `summary` (min/avg/max/mdev); for the failure value, that none was answered.
+QByteArray pingOutput(const QString &summary, int replies = 3);
 
 // Presses start and waits until the run has ended; false when it does not end in time.
 bool runToEnd(MainWindow &window, int timeoutMs = 30000);

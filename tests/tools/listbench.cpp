@@ -10,11 +10,11 @@
 //       paint10_ms= paint1000_ms= paintlast_ms= heap_b= process_heap_b= rss_kb= finish_ms= run_s=
 // each server's time from the previous ping's end to its own (the ping's own work included, the
 // same for every server), the time from asking for its process to its program running (the
-// fork and the exec), and the list's repaints while it runs, each the median of 20 servers from
-// the 10th, the 1000th and the 20th from the end on; the heap and the resident memory each
-// finished server adds (from the 1000th to the last), against the heap that a plain finished
-// QProcess running the same ping keeps; the run's last step (last ping's end to the run's end);
-// the whole run. Then, in any case,
+// fork and the exec), and the list's repaints while it runs (-1: none, the rows being out of
+// view), each the median of 20 servers from the 10th, the 1000th and the 20th from the end on;
+// the heap and the resident memory each finished server adds (from the 1000th to the last),
+// against the heap that a plain finished QProcess running the same ping keeps; the run's last
+// step (the last ping's end to the return of the run's end); the whole run. Then, in any case,
 //   list servers=N accessible=0|1 take_ms= take_stall_ms= start_stall_ms=
 // the time from the list server's complete answer to the new rows' first drawing, the longest
 // time the event loop stood still from the press of the update button until then, and from the
@@ -254,13 +254,17 @@ qint64 measureRun(MainWindow &window, const Controls &controls, int servers, boo
             heapAt1000 = heapBytes();
             rssAt1000 = residentKilobytes();
         }
-        if (finished == last) {
+    });
+    ticker.start();
+    controls.start->click();
+    // Connected after the run's own handler of the signal: it runs once the run's end, or the
+    // start of the next ping, has returned.
+    QObject::connect(&window, &MainWindow::pingFinished, &loop, [&] {
+        if (paints.finished == last) {
             runEndNs = clock.nsecsElapsed();
             loop.quit();
         }
     });
-    ticker.start();
-    controls.start->click();
     loop.exec();
     if (!full)
         return startStall;

@@ -4,7 +4,7 @@
 // So a test sees the program's own main() go on after the window has closed, as it does for a
 // user. It acts only through the widgets' object names and the message boxes.
 //   VELTRAND_DRIVER_EVENTS      a file to append what it does and every box it sees to
-//   VELTRAND_DRIVER_CLOSE_WHEN  the file whose appearance closes the window
+//   VELTRAND_DRIVER_CLOSE_WHEN  the file whose appearance closes the window (none: never)
 //   VELTRAND_DRIVER_INTERFACE   the interface to choose (default: the one shown)
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,7 +44,7 @@ private:
         return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
     }
 
-    // A box is answered Yes where it asks, else Ok; each is noted with its title.
+    // A box is answered Yes where it asks, else Ok; each is noted with its title, then its text.
     void answerBox()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -52,6 +52,7 @@ private:
             return;
         box->setProperty("driverSeen", true);
         note(QStringLiteral("box ") + box->windowTitle());
+        note(QStringLiteral("reads ") + box->text());
         const bool asks = box->standardButtons().testFlag(QMessageBox::Yes);
         if (QAbstractButton *button = box->button(asks ? QMessageBox::Yes : QMessageBox::Ok))
             button->click();
@@ -101,7 +102,8 @@ private:
         case Stage::Applying:
             return;
         case Stage::WaitToClose:
-            if (!QFile::exists(qEnvironmentVariable("VELTRAND_DRIVER_CLOSE_WHEN")))
+            if (qEnvironmentVariableIsEmpty("VELTRAND_DRIVER_CLOSE_WHEN")
+                || !QFile::exists(qEnvironmentVariable("VELTRAND_DRIVER_CLOSE_WHEN")))
                 return;
             note(QStringLiteral("closes the window"));
             stage = Stage::Closed;
@@ -121,7 +123,9 @@ void startDriver()
 {
     // The program's children (the shell, nmcli, ping) are not to load it as well.
     qunsetenv("LD_PRELOAD");
-    new UserDriver(QCoreApplication::instance());
+    // The program's keeper has no widgets and no user.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        new UserDriver(QCoreApplication::instance());
 }
 } // namespace
 
