@@ -277,7 +277,7 @@ void TestApplyNm::ipv6Servers_data()
     QTest::newRow("method disabled: the IPv4 server instead")
         << QStringList() << both
         << QStringList { "warning | window | 警告 | " + refused
-                             + "\n改用本次测试中最快的 IPv4 服务器 "
+                             + "\n改用本次测试中最佳的 IPv4 服务器 "
                                "127.0.0.53？将重启网络以生效。\n网卡 "
                              + device
                              + " 的DNS服务器将改为 127.0.0.53。\n现在使用：没有DNS服务器 | Yes No "

@@ -337,7 +337,7 @@ void TestServerCheck::asksTheServerToBeWritten()
     QCOMPARE(bench.boxes().size(), 2);
     QCOMPARE(bench.box(0),
              "warning | window | 警告 | 网卡 eth0 的网络连接不用 IPv6（ipv6.method disabled），"
-             "不能使用 IPv6 服务器 fd00::99。\n改用本次测试中最快的 IPv4 服务器 "
+             "不能使用 IPv6 服务器 fd00::99。\n改用本次测试中最佳的 IPv4 服务器 "
              "127.0.0.53？将重启网络以生效。\n网卡 eth0 的DNS服务器将改为 "
              "127.0.0.53。\n现在使用：192.0.2.53\n无法保存现在的DNS设置，之后不能恢复它们。 | Yes "
              "No | Yes");

@@ -70,7 +70,7 @@ std::optional<MainWindow::ConfirmedChange> MainWindow::confirmApply(const Profil
         }
         server = QHostAddress(fallback);
         text = refused + QLatin1Char('\n')
-            + tr("改用本次测试中最快的 IPv4 服务器 %1？将重启网络以生效。").arg(fallback);
+            + tr("改用本次测试中最佳的 IPv4 服务器 %1？将重启网络以生效。").arg(fallback);
     }
     text += QLatin1Char('\n')
         + tr("网卡 %1 的DNS服务器将改为 %2。").arg(change.device, server.toString())
