@@ -2,6 +2,7 @@
 #include "app/changekeeper.h"
 
 #include "core/changewatcher.h"
+#include "core/clientlocale.h"
 #include "core/stepend.h"
 
 #include <QByteArray>
@@ -153,6 +154,7 @@ StepEnd reactivate(const QString &uuid, int timeLimitMs)
     end.command = QStringLiteral("nmcli con up");
     end.timeLimitMs = timeLimitMs;
     QProcess up;
+    up.setProcessEnvironment(clientEnvironment());
     up.start(QStringLiteral("nmcli"), { QStringLiteral("con"), QStringLiteral("up"), uuid });
     if (!up.waitForStarted(timeLimitMs)) {
         end.kind = StepEnd::Kind::FailedToStart;

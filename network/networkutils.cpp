@@ -2,6 +2,7 @@
 #include "network/networkutils.h"
 
 #include "core/changewatcher.h"
+#include "core/clientlocale.h"
 #include "network/childguard.h"
 #include "network/networkmanagerbus.h"
 
@@ -185,6 +186,7 @@ void NetworkUtils::forget(const QString &uuid, const Outcome &outcome)
 ChildGuard *NetworkUtils::client(const QString &command, const Outcome &outcome)
 {
     auto *process = new QProcess(this);
+    process->setProcessEnvironment(clientEnvironment());
     auto *step
         = new ChildGuard(process, QLatin1String(clientProgram) + QStringLiteral(" con ") + command);
     connect(process, &QProcess::errorOccurred, process,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/profilereader.h"
 
+#include "core/clientlocale.h"
 #include "network/childguard.h"
 #include "network/networkmanagerbus.h"
 
@@ -23,6 +24,7 @@ void ProfileReader::read(QObject *owner, const QString &uuid, int timeLimitMs, c
 {
     auto *reader = new ProfileReader(owner);
     auto *process = new QProcess(reader);
+    process->setProcessEnvironment(clientEnvironment());
     auto *step = new ChildGuard(process, QStringLiteral("nmcli con show UUID"));
     connect(process, &QProcess::errorOccurred, reader,
             [reader, step, done](QProcess::ProcessError error) {

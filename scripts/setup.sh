@@ -19,6 +19,8 @@ packages=(
     fonts-wqy-microhei iputils-ping network-manager dbus dbus-daemon
     # tests: virtual X server, namespaces, a small HTTP server, a real name server on loopback
     xvfb iproute2 util-linux mount python3 dnsmasq-base
+    # tests: a Chinese locale made from its source, for what the tools say in a Chinese session
+    locales
     # tests: a real window manager that frames the window and leaves room for a panel
     openbox
     # tests: Wayland compositors nested in the virtual X server, with XWayland, and Qt's Wayland

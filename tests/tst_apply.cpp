@@ -325,10 +325,10 @@ void TestApply::reconfigurationFails_data()
         << crashed + "nmcli con mod: Process crashed" << QStringList();
     QTest::newRow("nmcli gone before the modification")
         << "rm -f -- \"$0\"" << none << none << QList<QStringList> { listingCall, readCall }
-        << cannotRun + "nmcli con mod: execvp: No such file or directory" << QStringList();
+        << cannotRun + "nmcli con mod: execve: No such file or directory" << QStringList();
     QTest::newRow("nmcli gone before the reactivation")
         << none << "rm -f -- \"$0\"" << none << noReactivation
-        << cannotRun + "nmcli con up: execvp: No such file or directory" << QStringList();
+        << cannotRun + "nmcli con up: execve: No such file or directory" << QStringList();
     QTest::newRow("modification hangs")
         << none << hangs << none << noReactivation
         << timedOut("nmcli con mod") + "nmcli con mod: no answer within 1 s" << QStringList();

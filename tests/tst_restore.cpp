@@ -258,7 +258,7 @@ void TestRestore::failures_data()
         << "\nnmcli con up: exit code 4: Error: Connection activation failed: no carrier";
     QTest::newRow("nmcli gone before the reactivation")
         << "rm -f -- \"$0\"" << none << noReactivation << failed << "无法运行 nmcli"
-        << "\nnmcli con up: execvp: No such file or directory";
+        << "\nnmcli con up: execve: No such file or directory";
     QTest::newRow("no profile on the interface")
         << none << none << QList<QStringList> { listingCall }
         << "无法获取硬件UUID，请确认选择了正确的网络设备" << QString() << QString();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/mainwindow.h"
 
+#include "core/clientlocale.h"
 #include "core/connectionuuid.h"
 #include "network/childguard.h"
 
@@ -28,6 +29,7 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
     // A group of its own, so that a reset, the window's end or the time limit ends the whole
     // pipeline and not just the shell.
     auto *process = new ProcessGroupLeader(this);
+    process->setProcessEnvironment(clientEnvironment());
     auto *step = new ChildGuard(process, QStringLiteral("nmcli con show"));
     profileLookup = process;
     // A lookup that a reset has let go of is no longer in processList: it goes once handled.
