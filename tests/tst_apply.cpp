@@ -39,6 +39,9 @@ private slots:
     void reconfigurationFails();
     void lookup_data();
     void lookup();
+    void notNetworkManagersToChange_data();
+    void notNetworkManagersToChange();
+    void vpnOverTheDevice();
     void profileNotRead_data();
     void profileNotRead();
     void injectedNamesAreOnlySearched_data();
@@ -448,6 +451,76 @@ void TestApply::lookup()
     QCOMPARE(processesOf(*bench.window).size(), processes + 1);
     if (!nmcliInstalled)
         QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+}
+
+void TestApply::notNetworkManagersToChange_data()
+{
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("box");
+
+    // As NetworkManager 1.42 shows them: an address set by hand keeps the profile NetworkManager
+    // made up for it in memory, which a write would save and take over.
+    const QByteArray external = QByteArray("GENERAL.STATE:100 (connected (externally))\n"
+                                           "GENERAL.CON-UUID:")
+        + wiredUuid + '\n';
+    const QByteArray unmanaged = "GENERAL.STATE:10 (unmanaged)\nGENERAL.CON-UUID:\n";
+    const QString byOthers
+        = "warning | window | 错误 | 网卡 eth0 由其他程序管理，未作任何更改。 | Ok | Ok";
+    const QString notManaged
+        = "warning | window | 错误 | NetworkManager 不管理网卡 eth0，未作任何更改。 | Ok | Ok";
+    QTest::newRow("apply, configured by another program") << false << external << byOthers;
+    QTest::newRow("apply, not managed") << false << unmanaged << notManaged;
+    QTest::newRow("undo, configured by another program") << true << external << byOthers;
+    QTest::newRow("undo, not managed") << true << unmanaged << notManaged;
+}
+
+void TestApply::notNetworkManagersToChange()
+{
+    QFETCH(bool, undo);
+    QFETCH(QByteArray, device);
+    QFETCH(QString, box);
+
+    Bench bench;
+    bench.installNmcli();
+    bench.fakes.setNmcliDevice(device);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    if (undo)
+        bench.undo();
+    else
+        bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(1));
+    QTest::qWait(200);
+    // Told before anything is asked; nothing read, nothing written, nothing left under way.
+    QCOMPARE(bench.boxes(), QStringList { box });
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ deviceCall, activeCall }));
+    QVERIFY(!bench.probe->changeUnderWay());
+    QVERIFY(!dnsApplied);
+}
+
+void TestApply::vpnOverTheDevice()
+{
+    // nmcli lists a VPN with the device it runs over, and active profiles by name: "Company VPN"
+    // comes before the device's own.
+    Bench bench;
+    bench.installNmcli(
+        {}, {}, {},
+        "NAME                UUID                                  TYPE      DEVICE\n"
+        "Company VPN         e1f2a3b4-5555-4e6f-8a7b-9c0d1e2f3a4b  vpn       eth0\n"
+        "wired               0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0\n");
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(100);
+    const QString withVpn = QString(confirmation())
+                                .replace("现在使用：192.0.2.53\n",
+                                         "现在使用：192.0.2.53\n网卡 eth0 上还有 VPN "
+                                         "连接，它的DNS服务器可能优先使用。\n");
+    QCOMPARE(bench.boxes(), QStringList({ withVpn, success() }));
+    // The device's own profile is written, never the VPN's.
+    QCOMPARE(
+        bench.nmcliCalls(),
+        QList<QStringList>({ deviceCall, activeCall, readCall, modification(), reactivation }));
 }
 
 void TestApply::profileNotRead_data()

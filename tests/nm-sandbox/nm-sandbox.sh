@@ -5,18 +5,30 @@
 # interfaces, routes or /etc/resolv.conf.
 #
 #   nm-sandbox.sh check                  exit 0 if a sandbox can run here, else 77
-#   nm-sandbox.sh start DIR IFNAME [IFNAME2]
+#   nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
 #                                        start one; its state lives in DIR
 #   nm-sandbox.sh exec DIR -- CMD...     run CMD inside it (exit code of CMD)
+#   nm-sandbox.sh vpn-peer DIR           serve OpenVPN to IFNAME from the peer side
+#                                        (77 where OpenVPN or NetworkManager's plugin
+#                                        for it is missing)
 #   nm-sandbox.sh stop DIR               stop what start started (idempotent)
 #
 # The sandbox has one veth interface IFNAME (its other end IFNAMEp sits in a
 # second namespace), managed by NetworkManager through a private system bus,
 # and an active profile "veltrand-test" whose UUID is in DIR/uuid. IFNAME2,
 # when given, is a second veth interface that NetworkManager manages, with no
-# profile, for a test's second connection. The bus listens inside on the usual
-# path and on DIR/run/system_bus_socket, which a process outside the sandbox
-# reaches too (DIR/bus.address holds it as a D-Bus address).
+# profile, for a test's second connection. IFNAME3 is one that NetworkManager
+# manages but another program configured (an address set with ip, as Docker or
+# libvirt do: "connected (externally)", 10.230.0.2/24), IFNAME4 one that it
+# does not manage at all (as ifupdown's: "unmanaged", 10.240.0.2/24). The bus
+# listens inside on the usual path and on DIR/run/system_bus_socket, which a
+# process outside the sandbox reaches too (DIR/bus.address holds it as a D-Bus
+# address).
+#
+# vpn-peer gives IFNAMEp the address 10.200.0.1/24 and runs an OpenVPN server
+# there (TLS, with a certificate authority made for it in DIR/vpn) that pushes
+# the DNS server 10.8.0.53, a value nothing is sent to; DIR/vpn/data holds the
+# vpn.data of a NetworkManager profile that connects to it over IFNAME.
 #
 # Every process started is recorded in DIR/pids as "role pid starttime"; a PID
 # is only ever signalled or entered while its start time still matches, so a
@@ -27,6 +39,9 @@ SELF=$(realpath -e -- "${BASH_SOURCE[0]}")
 readonly SELF
 readonly PROFILE_NAME=veltrand-test
 readonly PROFILE_ADDRESS=10.200.0.2/24
+readonly EXTERNAL_ADDRESS=10.230.0.2/24
+readonly UNMANAGED_ADDRESS=10.240.0.2/24
+readonly VPN_PEER_ADDRESS=10.200.0.1/24
 readonly WAIT_SECONDS=20
 # Paths covered by the sandbox's private mounts: anything below them is not
 # the same inside and outside.
@@ -40,8 +55,9 @@ die() {
 usage() {
     cat >&2 <<'EOF'
 usage: nm-sandbox.sh check
-       nm-sandbox.sh start DIR IFNAME [IFNAME2]
+       nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
        nm-sandbox.sh exec DIR -- CMD [ARG...]
+       nm-sandbox.sh vpn-peer DIR
        nm-sandbox.sh stop DIR
 EOF
     exit 2
@@ -289,6 +305,21 @@ fail_with_log() {
     exit 1
 }
 
+# Sets an address on IF by hand, as a program other than NetworkManager would,
+# and waits until NetworkManager shows the device in STATE.
+configure_by_hand() {
+    local name=$1 address=$2 want=$3 state=""
+    in_main ip link set dev "$name" up
+    in_main ip addr add "$address" brd + dev "$name"
+    until_deadline "$WAIT_SECONDS"
+    while :; do
+        state=$(in_main nmcli -t -f DEVICE,STATE device 2>/dev/null | sed -n "s/^$name://p")
+        [[ $state == "$want" ]] && return 0
+        before_deadline ||
+            fail_with_log "$dir/NetworkManager.log" "$name is not $want within $WAIT_SECONDS s: ${state:-unknown}"
+    done
+}
+
 start_failed() {
     local rc=$? dir=$1
     if ((rc != 0)); then
@@ -298,18 +329,38 @@ start_failed() {
 }
 
 cmd_start() {
-    [[ $# -eq 2 || $# -eq 3 ]] || usage
-    local dir=$1 ifname=$2 second=${3-}
+    [[ $# -ge 2 ]] || usage
+    local dir=$1 ifname=$2 second="" external="" unmanaged=""
+    shift 2
+    if [[ $# -gt 0 && $1 != --* ]]; then
+        second=$1
+        shift
+    fi
+    while [[ $# -gt 0 ]]; do
+        [[ $# -ge 2 ]] || usage
+        case $1 in
+        --external) external=$2 ;;
+        --unmanaged) unmanaged=$2 ;;
+        *) usage ;;
+        esac
+        shift 2
+    done
     [[ $EUID -eq 0 ]] || die "needs root"
     # The peer end gets a "p" appended and names are at most 15 bytes.
     local name
-    for name in "$ifname" ${second:+"$second"}; do
+    local -a all=("$ifname" ${second:+"$second"} ${external:+"$external"} ${unmanaged:+"$unmanaged"})
+    for name in "${all[@]}"; do
         [[ $name =~ ^[A-Za-z0-9][A-Za-z0-9_-]{0,13}$ ]] ||
             die "bad interface name '$name' (letters, digits, _ and -, at most 14)"
     done
-    [[ $second != "$ifname" ]] || die "the two interfaces need names of their own"
-    local managed="except:interface-name:$ifname"
-    [[ -z $second ]] || managed+=",except:interface-name:$second"
+    [[ $(printf '%s\n' "${all[@]}" | sort -u | wc -l) -eq ${#all[@]} ]] ||
+        die "the interfaces need names of their own"
+    # Every interface but the unmanaged one is NetworkManager's.
+    local -a managed_names=("$ifname" ${second:+"$second"} ${external:+"$external"})
+    local managed=""
+    for name in "${managed_names[@]}"; do
+        managed+="${managed:+,}except:interface-name:$name"
+    done
     local tool
     for tool in unshare nsenter setsid ip mount NetworkManager nmcli dbus-daemon; do
         command -v "$tool" >/dev/null || die "$tool is not installed"
@@ -343,10 +394,10 @@ cmd_start() {
     local peer=$ANCHOR_PID
 
     nsenter -t "$MAIN" -n -m -u --wdns=/ -- "$BASH" "$SELF" _setup \
-        "$dir" "$peer" "$host_net" "$host_mnt" "$token" "$ifname" ${second:+"$second"} ||
+        "$dir" "$peer" "$host_net" "$host_mnt" "$token" "${all[@]}" ||
         die "could not set up the namespace"
     # Carrier on the veth needs both ends up.
-    for name in "$ifname" ${second:+"$second"}; do
+    for name in "${all[@]}"; do
         nsenter -t "$peer" -n -- ip link set dev "${name}p" up
     done
 
@@ -360,13 +411,13 @@ cmd_start() {
     done
 
     start_daemon "$dir" nm "$dir/NetworkManager.log" \
-        _nm "$dir" "$host_net" "$host_mnt" "$token" "$ifname" ${second:+"$second"}
+        _nm "$dir" "$host_net" "$host_mnt" "$token" "${all[@]}"
     local nm=$DAEMON_PID state="" ready
     until_deadline "$WAIT_SECONDS"
     while :; do
         if [[ $(in_main nmcli -t -f RUNNING general 2>/dev/null) == running ]]; then
             ready=yes
-            for name in "$ifname" ${second:+"$second"}; do
+            for name in "${managed_names[@]}"; do
                 state=$(in_main nmcli -t -f DEVICE,STATE device 2>/dev/null |
                     sed -n "s/^$name://p")
                 # "disconnected": managed, with carrier, ready to take a profile.
@@ -390,6 +441,9 @@ cmd_start() {
         fail_with_log "$dir/NetworkManager.log" "nmcli connection up failed"
     in_main ip -4 -o addr show dev "$ifname" | grep -qF " ${PROFILE_ADDRESS%/*}/" ||
         die "$PROFILE_ADDRESS is not on $ifname after activation"
+    [[ -z $unmanaged ]] || configure_by_hand "$unmanaged" "$UNMANAGED_ADDRESS" unmanaged
+    [[ -z $external ]] ||
+        configure_by_hand "$external" "$EXTERNAL_ADDRESS" "connected (externally)"
 
     echo "$ifname" >"$dir/ifname"
     echo "$uuid" >"$dir/uuid"
