@@ -15,6 +15,9 @@ mark_test_run
 readonly ifname=vapply0
 # For a second connection, whose DNS may come before the profile's.
 readonly second_ifname=vapply1
+# Set up by hand, as another program would, and left alone by NetworkManager.
+readonly external_ifname=vapplyx
+readonly unmanaged_ifname=vapplyu
 
 status=0
 "$sandbox" check || status=$?
@@ -36,7 +39,8 @@ trap cleanup EXIT
 # time limit, would leave them running.
 after_exit cleanup
 
-"$sandbox" start "$dir" "$ifname" "$second_ifname"
+"$sandbox" start "$dir" "$ifname" "$second_ifname" \
+    --external "$external_ifname" --unmanaged "$unmanaged_ifname"
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 cd "$scratch"
@@ -46,4 +50,6 @@ cd "$scratch"
     DBUS_SYSTEM_BUS_ADDRESS="$(cat "$dir/bus.address")" \
     VELTRAND_SANDBOX_IFNAME="$ifname" VELTRAND_SANDBOX_UUID="$(cat "$dir/uuid")" \
     VELTRAND_SANDBOX_SECOND_IFNAME="$second_ifname" \
+    VELTRAND_SANDBOX_EXTERNAL_IFNAME="$external_ifname" \
+    VELTRAND_SANDBOX_UNMANAGED_IFNAME="$unmanaged_ifname" \
     "$test_binary" "$@"

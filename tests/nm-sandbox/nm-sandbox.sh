@@ -8,9 +8,6 @@
 #   nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
 #                                        start one; its state lives in DIR
 #   nm-sandbox.sh exec DIR -- CMD...     run CMD inside it (exit code of CMD)
-#   nm-sandbox.sh vpn-peer DIR           serve OpenVPN to IFNAME from the peer side
-#                                        (77 where OpenVPN or NetworkManager's plugin
-#                                        for it is missing)
 #   nm-sandbox.sh stop DIR               stop what start started (idempotent)
 #
 # The sandbox has one veth interface IFNAME (its other end IFNAMEp sits in a
@@ -25,11 +22,6 @@
 # process outside the sandbox reaches too (DIR/bus.address holds it as a D-Bus
 # address).
 #
-# vpn-peer gives IFNAMEp the address 10.200.0.1/24 and runs an OpenVPN server
-# there (TLS, with a certificate authority made for it in DIR/vpn) that pushes
-# the DNS server 10.8.0.53, a value nothing is sent to; DIR/vpn/data holds the
-# vpn.data of a NetworkManager profile that connects to it over IFNAME.
-#
 # Every process started is recorded in DIR/pids as "role pid starttime"; a PID
 # is only ever signalled or entered while its start time still matches, so a
 # recycled PID can never be hit or put a command into the host's namespaces.
@@ -41,7 +33,6 @@ readonly PROFILE_NAME=veltrand-test
 readonly PROFILE_ADDRESS=10.200.0.2/24
 readonly EXTERNAL_ADDRESS=10.230.0.2/24
 readonly UNMANAGED_ADDRESS=10.240.0.2/24
-readonly VPN_PEER_ADDRESS=10.200.0.1/24
 readonly WAIT_SECONDS=20
 # Paths covered by the sandbox's private mounts: anything below them is not
 # the same inside and outside.
@@ -57,7 +48,6 @@ usage() {
 usage: nm-sandbox.sh check
        nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
        nm-sandbox.sh exec DIR -- CMD [ARG...]
-       nm-sandbox.sh vpn-peer DIR
        nm-sandbox.sh stop DIR
 EOF
     exit 2
