@@ -54,6 +54,7 @@ private slots:
     void nameWithALineBreakChangesNothingElse();
     void interfacesNotNetworkManagersAreLeftAlone_data();
     void interfacesNotNetworkManagersAreLeftAlone();
+    void vpnOverTheInterfaceKeepsItsSettings();
     void actionDuringTheChange_data();
     void actionDuringTheChange();
     void closingDuringTheChangeLetsItFinish();
@@ -614,6 +615,42 @@ void TestApplyNm::interfacesNotNetworkManagersAreLeftAlone()
     QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "device", "show", device }), stateBefore);
     QVERIFY(nmcliOutput({ "-g", "IP4.ADDRESS", "device", "show", device })
                 .contains(address + QStringLiteral("/24")));
+}
+
+void TestApplyNm::vpnOverTheInterfaceKeepsItsSettings()
+{
+    if (VpnConnection::data().isEmpty())
+        QSKIP("needs openvpn and network-manager-openvpn for the sandbox's VPN server");
+    // nmcli lists the VPN with this interface, and before the interface's own profile.
+    const VpnConnection vpn;
+    QVERIFY2(vpn.error.isEmpty(), qPrintable(vpn.error));
+    const QString up = vpn.upOver(ifname);
+    QVERIFY2(up.isEmpty(), qPrintable(up));
+    QVERIFY(nmcliOutput({ "-t", "-f", "UUID,DEVICE", "con", "show", "--active" })
+                .startsWith(vpn.uuid + ':' + ifname));
+    const QString vpnBefore = SandboxProfiles::dnsOf(vpn.uuid);
+    const QString vpnKept = SandboxProfiles::kept(vpn.uuid);
+    MainWindow window;
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    Controls(window).apply->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    // The confirmation names the VPN; what is in effect afterwards is the success box's to say.
+    QCOMPARE(answerer.describe(0),
+             QString(confirmation())
+                 .replace(" | Yes No",
+                          "\n网卡 " + ifname
+                              + " 上还有 VPN 连接，它的DNS服务器可能优先使用。 | Yes No"));
+    QVERIFY2(answerer.describe(1).startsWith("information | window | 成功 | 重启成功\n网卡 "
+                                             + ifname + " 的DNS服务器已改为 127.0.0.53"),
+             qPrintable(answerer.describe(1)));
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
+    QCOMPARE(SandboxProfiles::dnsOf(vpn.uuid), vpnBefore);
+    QCOMPARE(SandboxProfiles::kept(vpn.uuid), vpnKept);
 }
 
 void TestApplyNm::actionDuringTheChange_data()

@@ -41,6 +41,16 @@ after_exit cleanup
 
 "$sandbox" start "$dir" "$ifname" "$second_ifname" \
     --external "$external_ifname" --unmanaged "$unmanaged_ifname"
+# An OpenVPN server on the peer side, where OpenVPN is installed; the test that needs it skips
+# without it.
+vpn_data=""
+status=0
+"$sandbox" vpn-peer "$dir" || status=$?
+if ((status == 0)); then
+    vpn_data=$(cat "$dir/vpn/data")
+elif ((status != 77)); then
+    exit "$status"
+fi
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 cd "$scratch"
@@ -52,4 +62,5 @@ cd "$scratch"
     VELTRAND_SANDBOX_SECOND_IFNAME="$second_ifname" \
     VELTRAND_SANDBOX_EXTERNAL_IFNAME="$external_ifname" \
     VELTRAND_SANDBOX_UNMANAGED_IFNAME="$unmanaged_ifname" \
+    VELTRAND_SANDBOX_VPN_DATA="$vpn_data" \
     "$test_binary" "$@"

@@ -8,6 +8,9 @@
 #   nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
 #                                        start one; its state lives in DIR
 #   nm-sandbox.sh exec DIR -- CMD...     run CMD inside it (exit code of CMD)
+#   nm-sandbox.sh vpn-peer DIR           serve OpenVPN to IFNAME from the peer side
+#                                        (77 where OpenVPN or NetworkManager's plugin
+#                                        for it is missing)
 #   nm-sandbox.sh stop DIR               stop what start started (idempotent)
 #
 # The sandbox has one veth interface IFNAME (its other end IFNAMEp sits in a
@@ -22,6 +25,11 @@
 # process outside the sandbox reaches too (DIR/bus.address holds it as a D-Bus
 # address).
 #
+# vpn-peer gives IFNAMEp the address 10.200.0.1/24 and runs an OpenVPN server
+# there (TLS, with a certificate authority made for it in DIR/vpn) that pushes
+# the DNS server 10.8.0.53, a value nothing is sent to; DIR/vpn/data holds the
+# vpn.data of a NetworkManager profile that connects to it over IFNAME.
+#
 # Every process started is recorded in DIR/pids as "role pid starttime"; a PID
 # is only ever signalled or entered while its start time still matches, so a
 # recycled PID can never be hit or put a command into the host's namespaces.
@@ -33,6 +41,8 @@ readonly PROFILE_NAME=veltrand-test
 readonly PROFILE_ADDRESS=10.200.0.2/24
 readonly EXTERNAL_ADDRESS=10.230.0.2/24
 readonly UNMANAGED_ADDRESS=10.240.0.2/24
+readonly VPN_PEER_ADDRESS=10.200.0.1/24
+readonly VPN_PUSHED_DNS=10.8.0.53
 readonly WAIT_SECONDS=20
 # Paths covered by the sandbox's private mounts: anything below them is not
 # the same inside and outside.
@@ -48,6 +58,7 @@ usage() {
 usage: nm-sandbox.sh check
        nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
        nm-sandbox.sh exec DIR -- CMD [ARG...]
+       nm-sandbox.sh vpn-peer DIR
        nm-sandbox.sh stop DIR
 EOF
     exit 2
@@ -528,6 +539,61 @@ cmd_exec() {
     exec nsenter -t "$pid" -n -m -u --wdns="$PWD" -- "$@"
 }
 
+# ---- vpn-peer ------------------------------------------------------------
+
+# A certificate authority of the sandbox's own and, signed by it, the server's
+# and the client's certificates: short-lived EC keys, made in DIR/vpn.
+make_certificates() {
+    local vpn=$1 who
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+        -keyout "$vpn/ca.key" -out "$vpn/ca.crt" -days 2 -subj /CN=nm-sandbox-ca 2>/dev/null
+    for who in server client; do
+        openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+            -keyout "$vpn/$who.key" -out "$vpn/$who.csr" -subj "/CN=$who" 2>/dev/null
+        printf 'extendedKeyUsage=%sAuth\nkeyUsage=digitalSignature\n' "$who" >"$vpn/$who.ext"
+        openssl x509 -req -in "$vpn/$who.csr" -CA "$vpn/ca.crt" -CAkey "$vpn/ca.key" \
+            -CAcreateserial -out "$vpn/$who.crt" -days 2 -extfile "$vpn/$who.ext" 2>/dev/null
+    done
+    chmod 600 "$vpn"/*.key
+}
+
+cmd_vpn_peer() {
+    [[ $# -eq 1 ]] || usage
+    local dir=$1
+    command -v openvpn >/dev/null || skip "openvpn is not installed"
+    command -v openssl >/dev/null || skip "openssl is not installed"
+    [[ -f /usr/lib/NetworkManager/VPN/nm-openvpn-service.name ]] ||
+        skip "NetworkManager's OpenVPN plugin (network-manager-openvpn) is not installed"
+    main_pid "$dir" >/dev/null || exit 1
+    lookup "$dir" peer || die "$dir holds no sandbox"
+    local peer=$REC_PID ifname
+    alive_as "$peer" "$REC_START" || die "the sandbox's peer namespace is gone"
+    ifname=$(cat "$dir/ifname")
+    local vpn=$dir/vpn
+    mkdir -p "$vpn"
+    make_certificates "$vpn" || die "could not make the VPN's certificates"
+    nsenter -t "$peer" -n -- ip addr add "$VPN_PEER_ADDRESS" dev "${ifname}p"
+    setsid nsenter -t "$peer" -n -- openvpn --mode server --tls-server --dev tun \
+        --proto udp --local "${VPN_PEER_ADDRESS%/*}" --port 1194 --topology subnet \
+        --ifconfig 10.8.0.1 255.255.255.0 --ifconfig-pool 10.8.0.2 10.8.0.100 255.255.255.0 \
+        --push "topology subnet" --push "route-gateway 10.8.0.1" \
+        --push "dhcp-option DNS $VPN_PUSHED_DNS" \
+        --ca "$vpn/ca.crt" --cert "$vpn/server.crt" --key "$vpn/server.key" --dh none \
+        --verb 3 </dev/null >>"$vpn/server.log" 2>&1 &
+    local server=$!
+    record "$dir" vpnpeer "$server"
+    local start=$STAT_START
+    until_deadline "$WAIT_SECONDS"
+    until grep -q 'Initialization Sequence Completed' "$vpn/server.log" 2>/dev/null; do
+        alive_as "$server" "$start" || fail_with_log "$vpn/server.log" "the OpenVPN server ended"
+        before_deadline ||
+            fail_with_log "$vpn/server.log" "the OpenVPN server did not start within $WAIT_SECONDS s"
+    done
+    echo "remote=${VPN_PEER_ADDRESS%/*}, connection-type=tls, dev-type=tun," \
+        "ca=$vpn/ca.crt, cert=$vpn/client.crt, key=$vpn/client.key, cert-pass-flags=4" \
+        >"$vpn/data"
+}
+
 # ---- main ----------------------------------------------------------------
 
 [[ $# -ge 1 ]] || usage
@@ -537,6 +603,7 @@ case $command in
 check) cmd_check "$@" ;;
 start) cmd_start "$@" ;;
 exec) cmd_exec "$@" ;;
+vpn-peer) cmd_vpn_peer "$@" ;;
 stop) cmd_stop "$@" ;;
 _setup) inner_setup "$@" ;;
 _dbus) inner_dbus "$@" ;;
