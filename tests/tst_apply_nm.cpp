@@ -76,6 +76,10 @@ private:
               "是首先使用的DNS服务器。 | Ok | Ok";
     }
 
+    // Applies to the sandbox's interface, confirmed with `confirmationBox`: its own profile is
+    // written and reactivated, and the profile `other` reads back as it was.
+    void applyChangesOnlyItsOwnProfile(const QString &other, const QString &confirmationBox);
+
     QString ifname;
     QString uuid;
 };
@@ -535,6 +539,29 @@ void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
     QCOMPARE(twins.onInterface(), twins.activeUuid + QStringLiteral("\n10.200.0.2/24"));
 }
 
+void TestApplyNm::applyChangesOnlyItsOwnProfile(const QString &other,
+                                                const QString &confirmationBox)
+{
+    const QString otherBefore = SandboxProfiles::dnsOf(other);
+    const QString otherKept = SandboxProfiles::kept(other);
+    MainWindow window;
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    Controls(window).apply->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QCOMPARE(answerer.describe(0), confirmationBox);
+    QVERIFY2(answerer.describe(1).startsWith("information | window | 成功 | 重启成功\n网卡 "
+                                             + ifname + " 的DNS服务器已改为 127.0.0.53"),
+             qPrintable(answerer.describe(1)));
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
+    QCOMPARE(SandboxProfiles::dnsOf(other), otherBefore);
+    QCOMPARE(SandboxProfiles::kept(other), otherKept);
+}
+
 void TestApplyNm::nameWithALineBreakChangesNothingElse()
 {
     // The second interface's profile is named so that, printed raw in nmcli's listing, its
@@ -545,19 +572,7 @@ void TestApplyNm::nameWithALineBreakChangesNothingElse()
     const QString name = "a " + other.uuid + " ethernet " + ifname + "\nz";
     QCOMPARE(SandboxProfiles::set(other.uuid, { "connection.id", name }), QString());
     QVERIFY(nmcliOutput({ "con", "show" }).contains(other.uuid + " ethernet " + ifname + "\nz"));
-    const QString otherBefore = SandboxProfiles::dnsOf(other.uuid);
-    const QString otherKept = SandboxProfiles::kept(other.uuid);
-    MainWindow window;
-    MainWindowProbe(window).setFinishedRun(bestServer, answered);
-
-    MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    Controls(window).apply->click();
-    QVERIFY(answerer.waitForBoxes(2, 30000));
-    QCOMPARE(answerer.described(), QStringList({ confirmation(), success() }));
-    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
-    QCOMPARE(SandboxProfiles::dnsOf(other.uuid), otherBefore);
-    QCOMPARE(SandboxProfiles::kept(other.uuid), otherKept);
+    applyChangesOnlyItsOwnProfile(other.uuid, confirmation());
 }
 
 void TestApplyNm::interfacesNotNetworkManagersAreLeftAlone_data()
@@ -628,29 +643,13 @@ void TestApplyNm::vpnOverTheInterfaceKeepsItsSettings()
     QVERIFY2(up.isEmpty(), qPrintable(up));
     QVERIFY(nmcliOutput({ "-t", "-f", "UUID,DEVICE", "con", "show", "--active" })
                 .startsWith(vpn.uuid + ':' + ifname));
-    const QString vpnBefore = SandboxProfiles::dnsOf(vpn.uuid);
-    const QString vpnKept = SandboxProfiles::kept(vpn.uuid);
-    MainWindow window;
-    MainWindowProbe(window).setFinishedRun(bestServer, answered);
-
-    MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    Controls(window).apply->click();
-    QVERIFY(answerer.waitForBoxes(2, 30000));
     // The confirmation names the VPN; what is in effect afterwards is the success box's to say.
-    QCOMPARE(answerer.describe(0),
-             QString(confirmation())
-                 .replace(" | Yes No",
-                          "\n网卡 " + ifname
-                              + " 上还有 VPN 连接，它的DNS服务器可能优先使用。 | Yes No"));
-    QVERIFY2(answerer.describe(1).startsWith("information | window | 成功 | 重启成功\n网卡 "
-                                             + ifname + " 的DNS服务器已改为 127.0.0.53"),
-             qPrintable(answerer.describe(1)));
-    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
-    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
-             QStringLiteral("activated"));
-    QCOMPARE(SandboxProfiles::dnsOf(vpn.uuid), vpnBefore);
-    QCOMPARE(SandboxProfiles::kept(vpn.uuid), vpnKept);
+    applyChangesOnlyItsOwnProfile(
+        vpn.uuid,
+        QString(confirmation())
+            .replace(" | Yes No",
+                     "\n网卡 " + ifname
+                         + " 上还有 VPN 连接，它的DNS服务器可能优先使用。 | Yes No"));
 }
 
 void TestApplyNm::actionDuringTheChange_data()
