@@ -29,7 +29,7 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
     }
 
     // A group of its own, so that a reset, the window's end or the time limit ends the whole
-    // pipeline and not just the shell.
+    // lookup and not just the shell.
     auto *process = new ProcessGroupLeader(this);
     auto *step = new ChildGuard(process, QStringLiteral("nmcli device show"));
     profileLookup = process;
