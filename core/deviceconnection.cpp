@@ -5,13 +5,15 @@
 #include <QStringList>
 
 namespace {
-// nmcli's terse fields: separated by ':', a ':' or '\' within a value escaped by '\'.
+// nmcli's terse fields: separated by ':', a ':' or '\' within a value escaped by '\'. nmcli
+// escapes nothing else, so any other backslash stands for itself.
 QStringList terseFields(const QString &line)
 {
     QStringList fields { QString() };
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < line.size())
+        const QChar next = i + 1 < line.size() ? line.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char(':') || next == QLatin1Char('\\')))
             fields.last() += line.at(++i);
         else if (c == QLatin1Char(':'))
             fields << QString();

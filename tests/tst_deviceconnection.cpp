@@ -62,6 +62,9 @@ void TestDeviceConnection::fromLookup_data()
     QTest::newRow("escaped colon in a device name")
         << device("100 (connected)") + "vpn:eth1\\:0\n"
         << "eth1:0" << Manager::NetworkManager << uuid << true;
+    QTest::newRow("backslash before a letter, which nmcli never escapes")
+        << device("100 (connected)") + "\\vpn:eth1\nvpn\\:eth1\n"
+        << "eth1" << Manager::NetworkManager << uuid << false;
     QTest::newRow("only the first state and UUID count")
         << device("100 (connected)")
             + device("10 (unmanaged)", "0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d")
