@@ -297,8 +297,8 @@ void TestApply::reconfigurationFails_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QStringList>("exitLines");
 
-    // Where a step has no code of its own, it ends with 0 (the listing lists first, the profile
-    // reads as it is).
+    // Where a step has no code of its own, it ends with 0 (the lookup finds eth0's profile, the
+    // profile reads as it is).
     const QString none;
     const QList<QStringList> all { deviceCall, activeCall, readCall, modification(), reactivation };
     const QList<QStringList> noReactivation { deviceCall, activeCall, readCall, modification() };
