@@ -90,13 +90,18 @@ Message forStep(const StepEnd &failure)
 
 Message forLookup(const StepEnd &listing)
 {
+    // The lookup runs through the shell; nmcli's own absence is the shell's to tell.
+    if (listing.kind == StepEnd::Kind::FailedToStart)
+        return { Texts::tr(
+                     "无法运行 /bin/bash，查不到网卡的网络连接：请确认系统装有 bash，然后再试。"),
+                 listing.errorString };
     if (listing.kind == StepEnd::Kind::TimedOut)
         return { timedOutSentence(listing), listing.text() };
-    // nmcli listed the profiles, whatever it warned of besides: the device has none.
+    // nmcli answered, whatever it warned of besides: the device runs no profile.
     if (listing.succeeded() || listing.standardError.isEmpty())
         return {};
     const QString known = knownReason(listing.standardError);
-    return { known.isEmpty() ? Texts::tr("nmcli 无法列出网络连接。") : known,
+    return { known.isEmpty() ? Texts::tr("nmcli 无法查询网卡的网络连接。") : known,
              listing.standardError };
 }
 

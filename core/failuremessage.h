@@ -24,8 +24,8 @@ struct Message
 
 // A step of nmcli (modification or reactivation) that did not end well.
 Message forStep(const StepEnd &failure);
-// Why the profile listing found nothing, when nmcli failed and said why; empty when it listed
-// the profiles or said nothing, so that only the choice of device is left in doubt.
+// Why the profile lookup found nothing: its shell could not start, or nmcli failed and said why;
+// empty when nmcli answered or said nothing, so that only the choice of device is left in doubt.
 Message forLookup(const StepEnd &listing);
 // The profile's DNS settings could not be read ("nmcli con show UUID").
 Message forProfileRead(const StepEnd &reading);

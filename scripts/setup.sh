@@ -6,8 +6,9 @@
 #   --desktops   also Mutter, for the desktop tests under GNOME's compositor (about 50 MB more)
 #   --sanitize   also the runtimes of GCC's AddressSanitizer and UBSan (scripts/test.sh --sanitize)
 #   --fuzz       also clang with libFuzzer and llvm-symbolizer (scripts/fuzz.sh)
-#   --ci         also clang-format, clang-tidy, shellcheck, pyflakes and git (scripts/check-style.sh)
-#   --pre-commit the same and pre-commit, which runs scripts/check-style.sh before each commit
+#   --ci         also clang-format, clang-tidy, shellcheck, pyflakes and git (scripts/check-style.sh),
+#                and OpenVPN with NetworkManager's plugin for it (the sandbox's VPN server)
+#   --pre-commit the style tools and pre-commit, which runs scripts/check-style.sh before each commit
 set -euo pipefail
 
 packages=(
@@ -39,7 +40,10 @@ for mode in "$@"; do
         --desktops) packages+=(mutter) ;;
         --sanitize) packages+=(libasan8 libubsan1) ;;
         --fuzz) packages+=(clang libclang-rt-14-dev llvm-14) ;;
-        --ci) packages+=(clang-format clang-tidy shellcheck pyflakes3 git) ;;
+        --ci)
+            packages+=(clang-format clang-tidy shellcheck pyflakes3 git openvpn
+                network-manager-openvpn)
+            ;;
         --pre-commit) packages+=(clang-format clang-tidy shellcheck pyflakes3 git pre-commit) ;;
         *)
             echo "usage: $0 [--desktops] [--sanitize] [--fuzz] [--ci] [--pre-commit]" >&2

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The apply button: its guards, the profile lookup through the real shell and grep, and the
+// The apply button: its guards, the profile lookup through the real shell, and the
 // reconfiguration, against a fake nmcli. PATH holds only the fakes and a few tools, so the
 // machine's own nmcli can never be reached from here.
 #include "applybench.h"
@@ -39,6 +39,9 @@ private slots:
     void reconfigurationFails();
     void lookup_data();
     void lookup();
+    void notNetworkManagersToChange_data();
+    void notNetworkManagersToChange();
+    void vpnOverTheDevice();
     void profileNotRead_data();
     void profileNotRead();
     void injectedNamesAreOnlySearched_data();
@@ -107,7 +110,8 @@ const char restored[] = "information | window | 成功 | "
                         "已恢复自动获取DNS\n无法从 NetworkManager 读取正在使用的DNS服务器。 | Ok | "
                         "Ok";
 
-const QStringList listingCall = Profiles::listingCall();
+const QStringList deviceCall = Profiles::deviceCall();
+const QStringList activeCall = Profiles::activeCall();
 const QStringList readCall = Profiles::readCall();
 const QStringList reactivation = Profiles::reactivation();
 const QStringList restoreCall = Profiles::restoration();
@@ -242,7 +246,7 @@ void TestApply::confirmationDeclined()
     QCOMPARE(bench.boxes(), QStringList { confirmation() });
     // The profile was looked up and read for the confirmation, and nothing written.
     QCOMPARE(processesOf(*bench.window).size(), processes.size() + 1);
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, readCall }));
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ deviceCall, activeCall, readCall }));
     QVERIFY(!dnsApplied);
     QVERIFY(!bench.probe->changeUnderWay());
 }
@@ -265,7 +269,9 @@ void TestApply::confirmedApply()
     QProcess *lookup = processesOf(*bench.window).constLast();
     QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
     QCOMPARE(lookup->arguments(),
-             QStringList({ "-c", "nmcli con show | grep -F -- \"$1\"; exit \"${PIPESTATUS[0]}\"",
+             QStringList({ "-c",
+                           "nmcli -t -f GENERAL.STATE,GENERAL.CON-UUID device show \"$1\" && "
+                           "nmcli -t -f TYPE,DEVICE connection show --active",
                            "bash", "eth0" }));
 
     QVERIFY(bench.answerer.waitForBoxes(2));
@@ -273,11 +279,12 @@ void TestApply::confirmedApply()
     QCOMPARE(bench.boxes(), QStringList({ confirmation(), success() }));
     QCOMPARE(appliedWhileOpen, QList<bool>({ false, false }));
     QVERIFY(dnsApplied);
-    QCOMPARE(bench.nmcliCalls(),
-             QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
+    QCOMPARE(
+        bench.nmcliCalls(),
+        QList<QStringList>({ deviceCall, activeCall, readCall, modification(), reactivation }));
     QCOMPARE(bench.fakes.events(),
              QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
-                           "nmcli end", "nmcli start", "nmcli end" }));
+                           "nmcli end", "nmcli start", "nmcli end", "nmcli start", "nmcli end" }));
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")), QStringList { "0" });
 }
 
@@ -290,11 +297,11 @@ void TestApply::reconfigurationFails_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QStringList>("exitLines");
 
-    // Where a step has no code of its own, it ends with 0 (the listing lists first, the profile
-    // reads as it is).
+    // Where a step has no code of its own, it ends with 0 (the lookup finds eth0's profile, the
+    // profile reads as it is).
     const QString none;
-    const QList<QStringList> all { listingCall, readCall, modification(), reactivation };
-    const QList<QStringList> noReactivation { listingCall, readCall, modification() };
+    const QList<QStringList> all { deviceCall, activeCall, readCall, modification(), reactivation };
+    const QList<QStringList> noReactivation { deviceCall, activeCall, readCall, modification() };
     // The leading sentence of each kind of end; the words themselves are FailureMessage's.
     const QString activationFailed
         = "无法激活该网络连接：请确认网线已插好或无线网络已连接，然后再试。\n";
@@ -324,7 +331,8 @@ void TestApply::reconfigurationFails_data()
         << none << "kill -KILL $$" << none << noReactivation
         << crashed + "nmcli con mod: Process crashed" << QStringList();
     QTest::newRow("nmcli gone before the modification")
-        << "rm -f -- \"$0\"" << none << none << QList<QStringList> { listingCall, readCall }
+        << "rm -f -- \"$0\"" << none << none
+        << QList<QStringList> { deviceCall, activeCall, readCall }
         << cannotRun + "nmcli con mod: execve: No such file or directory" << QStringList();
     QTest::newRow("nmcli gone before the reactivation")
         << none << "rm -f -- \"$0\"" << none << noReactivation
@@ -437,12 +445,82 @@ void TestApply::lookup()
         QVERIFY(!dnsApplied);
     } else {
         QCOMPARE(bench.boxes(), QStringList({ confirmation(device), success(device) }));
-        QCOMPARE(bench.nmcliCalls().value(1), Profiles::readCall(uuid));
-        QCOMPARE(bench.nmcliCalls().value(2), modification(uuid));
+        QCOMPARE(bench.nmcliCalls().value(2), Profiles::readCall(uuid));
+        QCOMPARE(bench.nmcliCalls().value(3), modification(uuid));
     }
     QCOMPARE(processesOf(*bench.window).size(), processes + 1);
     if (!nmcliInstalled)
         QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
+}
+
+void TestApply::notNetworkManagersToChange_data()
+{
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("box");
+
+    // As NetworkManager 1.42 shows them: an address set by hand keeps the profile NetworkManager
+    // made up for it in memory, which a write would save and take over.
+    const QByteArray external = QByteArray("GENERAL.STATE:100 (connected (externally))\n"
+                                           "GENERAL.CON-UUID:")
+        + wiredUuid + '\n';
+    const QByteArray unmanaged = "GENERAL.STATE:10 (unmanaged)\nGENERAL.CON-UUID:\n";
+    const QString byOthers
+        = "warning | window | 错误 | 网卡 eth0 由其他程序管理，未作任何更改。 | Ok | Ok";
+    const QString notManaged
+        = "warning | window | 错误 | NetworkManager 不管理网卡 eth0，未作任何更改。 | Ok | Ok";
+    QTest::newRow("apply, configured by another program") << false << external << byOthers;
+    QTest::newRow("apply, not managed") << false << unmanaged << notManaged;
+    QTest::newRow("undo, configured by another program") << true << external << byOthers;
+    QTest::newRow("undo, not managed") << true << unmanaged << notManaged;
+}
+
+void TestApply::notNetworkManagersToChange()
+{
+    QFETCH(bool, undo);
+    QFETCH(QByteArray, device);
+    QFETCH(QString, box);
+
+    Bench bench;
+    bench.installNmcli();
+    bench.fakes.setNmcliDevice(device);
+    bench.answerer.answerWith(QMessageBox::Yes);
+    if (undo)
+        bench.undo();
+    else
+        bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(1));
+    QTest::qWait(200);
+    // Told before anything is asked; nothing read, nothing written, nothing left under way.
+    QCOMPARE(bench.boxes(), QStringList { box });
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ deviceCall, activeCall }));
+    QVERIFY(!bench.probe->changeUnderWay());
+    QVERIFY(!dnsApplied);
+}
+
+void TestApply::vpnOverTheDevice()
+{
+    // nmcli lists a VPN with the device it runs over, and active profiles by name: "Company VPN"
+    // comes before the device's own.
+    Bench bench;
+    bench.installNmcli(
+        {}, {}, {},
+        "NAME                UUID                                  TYPE      DEVICE\n"
+        "Company VPN         e1f2a3b4-5555-4e6f-8a7b-9c0d1e2f3a4b  vpn       eth0\n"
+        "wired               0b2f3c1e-1111-4a2b-9c3d-5e6f7a8b9c0d  ethernet  eth0\n");
+    bench.answerer.answerWith(QMessageBox::Yes);
+    bench.apply();
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QTest::qWait(100);
+    const QString withVpn = QString(confirmation())
+                                .replace("现在使用：192.0.2.53\n",
+                                         "现在使用：192.0.2.53\n网卡 eth0 上还有 VPN "
+                                         "连接，它的DNS服务器可能优先使用。\n");
+    QCOMPARE(bench.boxes(), QStringList({ withVpn, success() }));
+    // The device's own profile is written, never the VPN's.
+    QCOMPARE(
+        bench.nmcliCalls(),
+        QList<QStringList>({ deviceCall, activeCall, readCall, modification(), reactivation }));
 }
 
 void TestApply::profileNotRead_data()
@@ -474,7 +552,7 @@ void TestApply::profileNotRead()
     QTest::qWait(200);
     // Nothing is asked, nothing written, and nothing left under way.
     QCOMPARE(bench.boxes(), QStringList { "warning | window | 错误 | " + text + " | Ok | Ok" });
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, readCall }));
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ deviceCall, activeCall, readCall }));
     QVERIFY(!bench.probe->changeUnderWay());
 }
 
@@ -510,7 +588,12 @@ void TestApply::injectedNamesAreOnlySearched()
     QCOMPARE(bench.boxes(), QStringList { uuidWarning });
     QVERIFY(!QFile::exists(mark));
     QCOMPARE(bench.fakes.calls("id"), QList<QStringList>());
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
+    // The name reached nmcli whole, as one argument; the record keeps one line an argument.
+    const QList<QStringList> calls = bench.nmcliCalls();
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.at(0).mid(0, 5), Profiles::deviceCall(device).mid(0, 5));
+    QCOMPARE(calls.at(0).mid(5).join('\n'), device);
+    QCOMPARE(calls.at(1), activeCall);
 }
 
 void TestApply::overlappingPresses_data()
@@ -535,8 +618,9 @@ void TestApply::overlappingPresses()
     QCOMPARE(bench.boxes(),
              beforeConfirmation ? QStringList({ busy, confirmation(), success() })
                                 : QStringList({ confirmation(), busy, success() }));
-    QCOMPARE(bench.nmcliCalls(),
-             QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
+    QCOMPARE(
+        bench.nmcliCalls(),
+        QList<QStringList>({ deviceCall, activeCall, readCall, modification(), reactivation }));
     QVERIFY(dnsApplied);
 }
 
@@ -561,14 +645,14 @@ void TestApply::retryAfterFailureShowsOneSuccess()
                            confirmation(), success() }));
     QVERIFY(dnsApplied);
     QCOMPARE(bench.nmcliCalls(),
-             QList<QStringList>({ listingCall, readCall, modification(), listingCall, readCall,
-                                  modification(), reactivation }));
+             QList<QStringList>({ deviceCall, activeCall, readCall, modification(), deviceCall,
+                                  activeCall, readCall, modification(), reactivation }));
 
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(5));
     QCOMPARE(bench.box(4),
              "information | window | 请重新测试 | 您已经设置过了，请重新测试一遍。 | Ok | Ok");
-    QCOMPARE(bench.nmcliCalls().size(), 7);
+    QCOMPARE(bench.nmcliCalls().size(), 9);
 }
 
 void TestApply::resetMidway_data()
@@ -615,8 +699,8 @@ void TestApply::resetMidway()
     QTest::qWait(300);
     QCOMPARE(bench.boxes(), expected);
     const QList<QStringList> calls = stale
-        ? QList<QStringList> { listingCall, readCall }
-        : QList<QStringList> { listingCall, readCall, modification(), reactivation };
+        ? QList<QStringList> { deviceCall, activeCall, readCall }
+        : QList<QStringList> { deviceCall, activeCall, readCall, modification(), reactivation };
     QCOMPARE(bench.nmcliCalls(), calls);
     QCOMPARE(debug.lines().filter(QRegularExpression("^\\d+$")),
              stale ? QStringList() : QStringList { "0" });
@@ -698,9 +782,9 @@ void TestApply::actionInTheTurnAfterAStep()
     expected.sort();
     QCOMPARE(boxes, expected);
     const QList<QStringList> calls = stale
-        ? QList<QStringList> { listingCall, readCall }
-        : QList<QStringList> { listingCall, readCall, undoFirst ? restoreCall : modification(),
-                               reactivation };
+        ? QList<QStringList> { deviceCall, activeCall, readCall }
+        : QList<QStringList> { deviceCall, activeCall, readCall,
+                               undoFirst ? restoreCall : modification(), reactivation };
     QCOMPARE(bench.nmcliCalls(), calls);
     QCOMPARE(dnsApplied, !undoFirst && second != "reset");
 }
@@ -728,12 +812,13 @@ void TestApply::appliesAgainAfterANewTest()
     QVERIFY(dnsApplied);
     // Every server answered alike: the first is the best.
     QCOMPARE(bestRows(*bench.window), QList<int> { 0 });
-    QCOMPARE(bench.nmcliCalls(),
-             QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
+    QCOMPARE(
+        bench.nmcliCalls(),
+        QList<QStringList>({ deviceCall, activeCall, readCall, modification(), reactivation }));
     bench.apply();
     QVERIFY(bench.answerer.waitForBoxes(4));
     QCOMPARE(bench.box(3), applied);
-    QCOMPARE(bench.nmcliCalls().size(), 4);
+    QCOMPARE(bench.nmcliCalls().size(), 5);
 }
 
 void TestApply::windowClosedMidway_data()
@@ -759,12 +844,13 @@ void TestApply::windowClosedMidway()
     if (slowCall == 1) {
         QVERIFY(!utils);
         QTest::qWait(700);
-        QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
+        QCOMPARE(bench.nmcliCalls(), QList<QStringList> { deviceCall });
         QCOMPARE(reported.size(), 0);
     } else {
         QVERIFY(reported.wait(10000));
-        QCOMPARE(bench.nmcliCalls(),
-                 QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
+        QCOMPARE(
+            bench.nmcliCalls(),
+            QList<QStringList>({ deviceCall, activeCall, readCall, modification(), reactivation }));
         QVERIFY(QTest::qWaitFor([&] { return !utils; }, 5000));
     }
     QCOMPARE(bench.answerer.seen().size(), beforeConfirmation ? 0 : 1);
@@ -798,17 +884,18 @@ void TestApply::hangingLookupEndsWholePipeline()
         bench.closeWindow();
     } else {
         QVERIFY(bench.answerer.waitForBoxes(1));
-        QCOMPARE(bench.boxes(),
-                 QStringList { QString(uuidWarning)
-                                   .replace("设备 |",
-                                            "设备\nnmcli con show 在 1.5 秒内没有完成，已被中止："
-                                            "NetworkManager 没有应答，请稍后再试。\nnmcli con "
-                                            "show: no answer within 1.5 s |") });
+        QCOMPARE(
+            bench.boxes(),
+            QStringList { QString(uuidWarning)
+                              .replace("设备 |",
+                                       "设备\nnmcli device show 在 1.5 秒内没有完成，已被中止："
+                                       "NetworkManager 没有应答，请稍后再试。\nnmcli device "
+                                       "show: no answer within 1.5 s |") });
     }
 
     // Gone, or a zombie waiting for init to reap it: either way it no longer runs.
     QVERIFY(QTest::qWaitFor([&] { return !Processes::running(sleeper); }, 5000));
-    QCOMPARE(bench.nmcliCalls(), QList<QStringList> { listingCall });
+    QCOMPARE(bench.nmcliCalls(), QList<QStringList> { deviceCall });
 }
 
 void TestApply::testReplacedDuringConfirmation_data()
@@ -860,13 +947,14 @@ void TestApply::testReplacedDuringConfirmation()
     if (resets) {
         QCOMPARE(bench.boxes(), QStringList({ confirmation(), replaced }));
         // The profile was read for the confirmation, and nothing was written.
-        QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ listingCall, readCall }));
+        QCOMPARE(bench.nmcliCalls(), QList<QStringList>({ deviceCall, activeCall, readCall }));
         QVERIFY(!dnsApplied);
     } else {
         QCOMPARE(refusal, QStringList { "错误" });
         QCOMPARE(bench.boxes(), QStringList({ confirmation(), success() }));
-        QCOMPARE(bench.nmcliCalls(),
-                 QList<QStringList>({ listingCall, readCall, modification(), reactivation }));
+        QCOMPARE(
+            bench.nmcliCalls(),
+            QList<QStringList>({ deviceCall, activeCall, readCall, modification(), reactivation }));
         QVERIFY(dnsApplied);
     }
 }
@@ -934,16 +1022,22 @@ void TestApply::lookupShellCannotStart()
     bench.apply();
     QVERIFY(QTest::qWaitFor([&] { return debug.lines().filter("FailedToStart") == failed; }, 5000));
     QTest::qWait(200);
-    // Before anything is asked: a debug line only.
-    QCOMPARE(bench.boxes(), QStringList());
+    // Before anything is asked, a box says why nothing was changed.
+    QVERIFY(bench.answerer.waitForBoxes(1));
+    const QString cannotStart
+        = QString(uuidWarning)
+              .replace("设备 |",
+                       "设备\n无法运行 /bin/bash，查不到网卡的网络连接：请确认系统装有 "
+                       "bash，然后再试。\nexecve: Permission denied |");
+    QCOMPARE(bench.boxes(), QStringList { cannotStart });
     QCOMPARE(processesOf(*bench.window).constLast()->program(), QStringLiteral("/bin/bash"));
     QVERIFY(!dnsApplied);
     // Nothing is left under way: the next press tries again, and is not told to wait.
     bench.apply();
     QVERIFY(
         QTest::qWaitFor([&] { return debug.lines().filter("FailedToStart").size() == 2; }, 5000));
-    QTest::qWait(200);
-    QCOMPARE(bench.boxes(), QStringList());
+    QVERIFY(bench.answerer.waitForBoxes(2));
+    QCOMPARE(bench.boxes(), QStringList({ cannotStart, cannotStart }));
     QCOMPARE(bench.nmcliCalls(), QList<QStringList>());
 }
 

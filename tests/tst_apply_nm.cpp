@@ -19,6 +19,7 @@
 #include "testruns.h"
 #include "twinprofiles.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -50,6 +51,10 @@ private slots:
     void keeperHearsEveryNmcliStep();
     void listArrivingDuringConfirmationWritesNothing();
     void twinNamesChangeOnlyTheActiveProfile();
+    void nameWithALineBreakChangesNothingElse();
+    void interfacesNotNetworkManagersAreLeftAlone_data();
+    void interfacesNotNetworkManagersAreLeftAlone();
+    void vpnOverTheInterfaceKeepsItsSettings();
     void actionDuringTheChange_data();
     void actionDuringTheChange();
     void closingDuringTheChangeLetsItFinish();
@@ -70,6 +75,10 @@ private:
             + " 的DNS服务器已改为 127.0.0.53（域名查询应答 5 毫秒）。\n正在使用：127.0.0.53 "
               "是首先使用的DNS服务器。 | Ok | Ok";
     }
+
+    // Applies to the sandbox's interface, confirmed with `confirmationBox`: its own profile is
+    // written and reactivated, and the profile `other` reads back as it was.
+    void applyChangesOnlyItsOwnProfile(const QString &other, const QString &confirmationBox);
 
     QString ifname;
     QString uuid;
@@ -214,11 +223,14 @@ void TestApplyNm::failuresLeaveProfileAlone_data()
     QTest::addColumn<bool>("shortName");
     QTest::addColumn<QStringList>("messages");
 
-    // grep keeps the line, but its device is another one: nothing is asked.
+    // A prefix of the device's name names no device of NetworkManager's: nothing is asked.
+    const QString prefix = qEnvironmentVariable("VELTRAND_SANDBOX_IFNAME").chopped(1);
     QTest::newRow("interface name a prefix of the device")
         << true
         << QStringList { "warning | centralWidget | 错误 | "
-                         "无法获取硬件UUID，请确认选择了正确的网络设备 | Ok | Ok" };
+                         "无法获取硬件UUID，请确认选择了正确的网络设备\nnmcli "
+                         "无法查询网卡的网络连接。\nError: Device '"
+                         + prefix + "' not found. | Ok | Ok" };
     QTest::newRow("declined") << false << QStringList { confirmation("127.0.0.54") };
 }
 
@@ -525,6 +537,119 @@ void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
     QCOMPARE(dnsOf(twins.activeUuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(dnsOf(twins.inactiveUuid), QStringLiteral("no"));
     QCOMPARE(twins.onInterface(), twins.activeUuid + QStringLiteral("\n10.200.0.2/24"));
+}
+
+void TestApplyNm::applyChangesOnlyItsOwnProfile(const QString &other,
+                                                const QString &confirmationBox)
+{
+    const QString otherBefore = SandboxProfiles::dnsOf(other);
+    const QString otherKept = SandboxProfiles::kept(other);
+    MainWindow window;
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    Controls(window).apply->click();
+    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QCOMPARE(answerer.describe(0), confirmationBox);
+    QVERIFY2(answerer.describe(1).startsWith("information | window | 成功 | 重启成功\n网卡 "
+                                             + ifname + " 的DNS服务器已改为 127.0.0.53"),
+             qPrintable(answerer.describe(1)));
+    QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.53\nyes"));
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "con", "show", uuid }),
+             QStringLiteral("activated"));
+    QCOMPARE(SandboxProfiles::dnsOf(other), otherBefore);
+    QCOMPARE(SandboxProfiles::kept(other), otherKept);
+}
+
+void TestApplyNm::nameWithALineBreakChangesNothingElse()
+{
+    // The second interface's profile is named so that, printed raw in nmcli's listing, its
+    // first line reads as a line of this interface's, with its own UUID.
+    SecondConnection other(
+        { "ipv4.method", "manual", "ipv4.addresses", "10.210.0.2/24", "ipv6.method", "disabled" });
+    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+    const QString name = "a " + other.uuid + " ethernet " + ifname + "\nz";
+    QCOMPARE(SandboxProfiles::set(other.uuid, { "connection.id", name }), QString());
+    QVERIFY(nmcliOutput({ "con", "show" }).contains(other.uuid + " ethernet " + ifname + "\nz"));
+    applyChangesOnlyItsOwnProfile(other.uuid, confirmation());
+}
+
+void TestApplyNm::interfacesNotNetworkManagersAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("address"); // set by hand, as another program would
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("undo");
+
+    const QString external = qEnvironmentVariable("VELTRAND_SANDBOX_EXTERNAL_IFNAME");
+    const QString unmanaged = qEnvironmentVariable("VELTRAND_SANDBOX_UNMANAGED_IFNAME");
+    const QString byOthers = "网卡 " + external + " 由其他程序管理，未作任何更改。";
+    const QString notManaged = "NetworkManager 不管理网卡 " + unmanaged + "，未作任何更改。";
+    QTest::newRow("apply, connected externally") << external << "10.230.0.2" << byOthers << false;
+    QTest::newRow("undo, connected externally") << external << "10.230.0.2" << byOthers << true;
+    QTest::newRow("apply, unmanaged") << unmanaged << "10.240.0.2" << notManaged << false;
+    QTest::newRow("undo, unmanaged") << unmanaged << "10.240.0.2" << notManaged << true;
+}
+
+void TestApplyNm::interfacesNotNetworkManagersAreLeftAlone()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, address);
+    QFETCH(QString, refusal);
+    QFETCH(bool, undo);
+
+    // Taking the stand-in profile of an external device would save it and make NetworkManager
+    // manage the device from then on.
+    const QDir saved(QStringLiteral("/etc/NetworkManager/system-connections"));
+    const QStringList savedBefore = saved.entryList(QDir::Files);
+    const QStringList profiles { "-t", "-f", "UUID,DEVICE,STATE", "con", "show" };
+    const QString profilesBefore = nmcliOutput(profiles);
+    const QString stateBefore = nmcliOutput({ "-g", "GENERAL.STATE", "device", "show", device });
+    MainWindow window;
+    const Controls controls(window);
+    // The chooser offers it, as every interface with an IPv4 address.
+    const int index = controls.interfaces->findText(device + ':' + address);
+    QVERIFY(index >= 0);
+    controls.interfaces->setCurrentIndex(index);
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    if (undo)
+        controls.undo->trigger();
+    else
+        controls.apply->click();
+    QVERIFY(answerer.waitForBoxes(1, 30000));
+    QTest::qWait(500);
+    QCOMPARE(answerer.described(),
+             QStringList { "warning | window | 错误 | " + refusal + " | Ok | Ok" });
+    QVERIFY(!MainWindowProbe(window).changeUnderWay());
+    QCOMPARE(saved.entryList(QDir::Files), savedBefore);
+    QCOMPARE(nmcliOutput(profiles), profilesBefore);
+    QCOMPARE(nmcliOutput({ "-g", "GENERAL.STATE", "device", "show", device }), stateBefore);
+    QVERIFY(nmcliOutput({ "-g", "IP4.ADDRESS", "device", "show", device })
+                .contains(address + QStringLiteral("/24")));
+}
+
+void TestApplyNm::vpnOverTheInterfaceKeepsItsSettings()
+{
+    if (VpnConnection::data().isEmpty())
+        QSKIP("needs openvpn and network-manager-openvpn for the sandbox's VPN server");
+    // nmcli lists the VPN with this interface, and before the interface's own profile.
+    const VpnConnection vpn;
+    QVERIFY2(vpn.error.isEmpty(), qPrintable(vpn.error));
+    const QString up = vpn.upOver(ifname);
+    QVERIFY2(up.isEmpty(), qPrintable(up));
+    QVERIFY(nmcliOutput({ "-t", "-f", "UUID,DEVICE", "con", "show", "--active" })
+                .startsWith(vpn.uuid + ':' + ifname));
+    // The confirmation names the VPN; what is in effect afterwards is the success box's to say.
+    applyChangesOnlyItsOwnProfile(
+        vpn.uuid,
+        QString(confirmation())
+            .replace(" | Yes No",
+                     "\n网卡 " + ifname
+                         + " 上还有 VPN 连接，它的DNS服务器可能优先使用。 | Yes No"));
 }
 
 void TestApplyNm::actionDuringTheChange_data()

@@ -44,7 +44,7 @@ Run runShell(const QString &command, bool clientLocale)
     QProcess process;
     if (clientLocale)
         process.setProcessEnvironment(clientEnvironment());
-    ChildGuard step(&process, QStringLiteral("nmcli con show"));
+    ChildGuard step(&process, QStringLiteral("nmcli device show"));
     step.start(QStringLiteral("/bin/bash"), { QStringLiteral("-c"), command }, 10000);
     if (!process.waitForFinished(15000))
         return {};
@@ -109,7 +109,7 @@ void TestClientLocale::failureWords_data()
         = QStringLiteral("找不到 nmcli：请安装 NetworkManager 的命令行工具 nmcli，然后再试。");
     const QString notRunning
         = QStringLiteral("NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。");
-    const QString generic = QStringLiteral("nmcli 无法列出网络连接。");
+    const QString generic = QStringLiteral("nmcli 无法查询网卡的网络连接。");
     const QString show = QStringLiteral("nmcli con show");
     const QByteArray zh = "zh_CN.UTF-8";
     const QByteArray en = "en_US.UTF-8";

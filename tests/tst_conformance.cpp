@@ -672,12 +672,13 @@ void TestConformance::applyRecordsLookup_data()
     QTest::addColumn<int>("answer"); // a QMessageBox::StandardButton
     QTest::addColumn<int>("calls"); // of nmcli
 
-    // The confirmation says what the profile holds: the lookup and the read come first.
-    QTest::newRow("apply confirmed") << "apply" << int(QMessageBox::Yes) << 4;
-    QTest::newRow("apply declined") << "apply" << int(QMessageBox::No) << 2;
-    QTest::newRow("undo declined") << "undo" << int(QMessageBox::No) << 2;
+    // The confirmation says what the profile holds: the lookup's two calls and the read come
+    // first.
+    QTest::newRow("apply confirmed") << "apply" << int(QMessageBox::Yes) << 5;
+    QTest::newRow("apply declined") << "apply" << int(QMessageBox::No) << 3;
+    QTest::newRow("undo declined") << "undo" << int(QMessageBox::No) << 3;
     // Closed without an answer: the box is rejected, as Escape would.
-    QTest::newRow("undo closed") << "undo" << int(QMessageBox::Cancel) << 2;
+    QTest::newRow("undo closed") << "undo" << int(QMessageBox::Cancel) << 3;
 }
 
 void TestConformance::applyRecordsLookup()
@@ -704,7 +705,7 @@ void TestConformance::applyRecordsLookup()
     QProcess *lookup = window.processList.constLast();
     QCOMPARE(lookup->parent(), &window);
     QCOMPARE(lookup->program(), QStringLiteral("/bin/bash"));
-    QVERIFY(bench.answerer.waitForBoxes(calls == 4 ? 2 : 1));
+    QVERIFY(bench.answerer.waitForBoxes(calls == 5 ? 2 : 1));
     QTest::qWait(100);
     QCOMPARE(bench.nmcliCalls().size(), calls);
 

@@ -47,7 +47,7 @@ DnsCheckEnd dnsEnd(const QString &server, DnsCheckEnd::Kind kind, int rcode = -1
 using Kind = StepEnd::Kind;
 const QString mod = QStringLiteral("nmcli con mod");
 const QString up = QStringLiteral("nmcli con up");
-const QString list = QStringLiteral("nmcli con show");
+const QString list = QStringLiteral("nmcli device show");
 const QString noPermission = QStringLiteral(
     "没有修改系统网络连接的权限：需要管理员授权，请以管理员身份运行本程序或请管理员设置。");
 const QString notRunning
@@ -126,7 +126,12 @@ void TestFailureMessage::messages_data()
         << notRunning + "\n" + noClient;
     QTest::newRow("listing with another complaint")
         << FailureMessage::forLookup(step(list, Kind::ExitCode, 1, "Error: something else"))
-        << "nmcli 无法列出网络连接。\nError: something else";
+        << "nmcli 无法查询网卡的网络连接。\nError: something else";
+    QTest::newRow("listing whose shell cannot start")
+        << FailureMessage::forLookup(
+               step(list, Kind::FailedToStart, 0, "", "execvp: No such file or directory"))
+        << "无法运行 /bin/bash，查不到网卡的网络连接：请确认系统装有 bash，然后再试。\n"
+           "execvp: No such file or directory";
     // nmcli listed the profiles and warned besides: no profile of the device is all there is.
     QTest::newRow("listing that worked, with a warning")
         << FailureMessage::forLookup(step(list, Kind::ExitCode, 0,
@@ -136,8 +141,8 @@ void TestFailureMessage::messages_data()
         << QString();
     QTest::newRow("listing past its time")
         << FailureMessage::forLookup(step(list, Kind::TimedOut, 0, ""))
-        << "nmcli con show 在 120 秒内没有完成，已被中止：NetworkManager 没有应答，请稍后再试。\n"
-           "nmcli con show: no answer within 120 s";
+        << "nmcli device show 在 120 秒内没有完成，已被中止：NetworkManager "
+           "没有应答，请稍后再试。\nnmcli device show: no answer within 120 s";
 
     QTest::newRow("ping missing")
         << FailureMessage::forPingStart("execvp: No such file or directory")

@@ -44,7 +44,8 @@ const char success[] = "information | window | 成功 | 已恢复自动获取DNS
                        "读取正在使用的DNS服务器。 | Ok | Ok";
 const char busy[] = "information | window | 请稍候 | 正在设置DNS服务器，请稍候。 | Ok | Ok";
 
-const QStringList listingCall = Profiles::listingCall();
+const QStringList deviceCall = Profiles::deviceCall();
+const QStringList activeCall = Profiles::activeCall();
 const QStringList readCall = Profiles::readCall();
 const QStringList restoreCall = Profiles::restoration();
 const QStringList reactivation = Profiles::reactivation();
@@ -65,7 +66,7 @@ void installNmcli(ApplyBench &bench, const QString &modCode = {}, const QString 
     const auto slow = [slowCall](int call, const QString &code) {
         return call == slowCall ? QStringLiteral("sleep 0.5\n") + code : code;
     };
-    bench.installNmcli(slow(3, modCode), slow(4, upCode), slow(1, QString()));
+    bench.installNmcli(slow(4, modCode), slow(5, upCode), slow(1, QString()));
 }
 } // namespace
 
@@ -110,10 +111,10 @@ void TestRestore::restoreRunsModificationThenReactivation()
     QTest::qWait(100);
     QCOMPARE(bench.boxes(), QStringList({ confirmation, success }));
     QCOMPARE(bench.nmcliCalls(),
-             QList<QStringList>({ listingCall, readCall, restoreCall, reactivation }));
+             QList<QStringList>({ deviceCall, activeCall, readCall, restoreCall, reactivation }));
     QCOMPARE(bench.fakes.events(),
              QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
-                           "nmcli end", "nmcli start", "nmcli end" }));
+                           "nmcli end", "nmcli start", "nmcli end", "nmcli start", "nmcli end" }));
 
     // The best server of the current test may be written again.
     QVERIFY(!dnsApplied);
@@ -177,7 +178,8 @@ void TestRestore::refused()
     const bool asked = before == Before::Declined || before == Before::Closed;
     QCOMPARE(processesOf(*bench.window).size(), processes.size() + (asked ? 1 : 0));
     QCOMPARE(bench.nmcliCalls(),
-             asked ? QList<QStringList>({ listingCall, readCall }) : QList<QStringList>());
+             asked ? QList<QStringList>({ deviceCall, activeCall, readCall })
+                   : QList<QStringList>());
     QVERIFY(!bench.probe->changeUnderWay());
 }
 
@@ -188,7 +190,7 @@ void TestRestore::refusedWhileUnderWay_data()
     QTest::addColumn<int>("slowCall");
 
     const char *const steps[] = { "lookup", "modification", "reactivation" };
-    const int calls[] = { 1, 3, 4 };
+    const int calls[] = { 1, 4, 5 };
     for (int i = 0; i < 3; ++i) {
         QTest::addRow("restore during an apply's %s", steps[i]) << true << false << calls[i];
         QTest::addRow("restore during a restore's %s", steps[i]) << false << false << calls[i];
@@ -223,8 +225,8 @@ void TestRestore::refusedWhileUnderWay()
     QTest::qWait(700);
     QCOMPARE(bench.boxes().value(beforeConfirmation ? 0 : 1), QString::fromUtf8(busy));
     QCOMPARE(bench.boxes().size(), 3);
-    QCOMPARE(bench.nmcliCalls().size(), 4);
-    QCOMPARE(bench.nmcliCalls().value(2).value(4), firstIsApply ? ApplyBench::bestServer : "");
+    QCOMPARE(bench.nmcliCalls().size(), 5);
+    QCOMPARE(bench.nmcliCalls().value(3).value(4), firstIsApply ? ApplyBench::bestServer : "");
 }
 
 void TestRestore::failures_data()
@@ -239,8 +241,8 @@ void TestRestore::failures_data()
     QTest::addColumn<QString>("detail");
 
     const QString none; // the step ends with 0
-    const QList<QStringList> all { listingCall, readCall, restoreCall, reactivation };
-    const QList<QStringList> noReactivation { listingCall, readCall, restoreCall };
+    const QList<QStringList> all { deviceCall, activeCall, readCall, restoreCall, reactivation };
+    const QList<QStringList> noReactivation { deviceCall, activeCall, readCall, restoreCall };
     const QString failed = "恢复自动获取DNS失败：";
     QTest::newRow("modification refused")
         << "echo 'Error: Failed to modify connection: Insufficient privileges' >&2; exit 1" << none
@@ -260,7 +262,7 @@ void TestRestore::failures_data()
         << "rm -f -- \"$0\"" << none << noReactivation << failed << "无法运行 nmcli"
         << "\nnmcli con up: execve: No such file or directory";
     QTest::newRow("no profile on the interface")
-        << none << none << QList<QStringList> { listingCall }
+        << none << none << QList<QStringList> { Profiles::deviceCall("wlan0"), activeCall }
         << "无法获取硬件UUID，请确认选择了正确的网络设备" << QString() << QString();
 }
 
@@ -275,7 +277,8 @@ void TestRestore::failures()
 
     ApplyBench bench;
     installNmcli(bench, modCode, upCode);
-    if (calls.size() == 1)
+    // The lookup alone: no profile on the interface.
+    if (calls.size() == 2)
         bench.setInterface("wlan0:192.0.2.7");
     dnsApplied = true;
     // Only the row whose modification hangs meets the shortened time limit; in the others every
@@ -285,7 +288,7 @@ void TestRestore::failures()
     bench.answerer.answerWith(QMessageBox::Yes);
     bench.undo();
     // Without a profile there is nothing to confirm.
-    const int boxes = calls.size() == 1 ? 1 : 2;
+    const int boxes = calls.size() == 2 ? 1 : 2;
     QVERIFY(bench.answerer.waitForBoxes(boxes));
     QTest::qWait(300);
     QCOMPARE(bench.answerer.seen().size(), boxes);
@@ -342,9 +345,9 @@ void TestRestore::resetOrCloseMidway()
     }
     const bool cut = action == "close" && beforeConfirmation;
     if (!cut)
-        QVERIFY(bench.waitForCalls(4));
+        QVERIFY(bench.waitForCalls(5));
     QTest::qWait(800);
-    QCOMPARE(bench.nmcliCalls().size(), cut ? 1 : 4);
+    QCOMPARE(bench.nmcliCalls().size(), cut ? 1 : 5);
     QCOMPARE(bench.boxes(), expected);
     if (action == "close")
         QVERIFY(QTest::qWaitFor([&] { return !utils; }, 5000));

@@ -66,7 +66,8 @@ const QRegularExpression success("^information \\| window \\| 成功 \\| 重启�
                                  "无法从 NetworkManager 读取正在使用的DNS服务器。 \\| Ok \\| Ok$");
 // The profile is looked up and read before the confirmation: nothing more is called unless the
 // server has answered.
-const QList<QStringList> lookedUp { Profiles::listingCall(), Profiles::readCall() };
+const QList<QStringList> lookedUp { Profiles::deviceCall(), Profiles::activeCall(),
+                                    Profiles::readCall() };
 
 // A UDP port on `address` that nothing listens on.
 quint16 closedPort(const QHostAddress &address)

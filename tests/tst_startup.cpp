@@ -531,8 +531,11 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
 
     // The reactivation ran after the window had closed, no box came after it, and the program
     // ended after it.
-    QCOMPARE(fakes.calls("nmcli"),
-             QList<QStringList>({ Profiles::listingCall(), Profiles::readCall(),
+    // The lookup asks for the interface the driver chose.
+    const QList<QStringList> calls = fakes.calls("nmcli");
+    QCOMPARE(calls.value(0).mid(0, 5), Profiles::deviceCall().mid(0, 5));
+    QCOMPARE(calls.mid(1),
+             QList<QStringList>({ Profiles::activeCall(), Profiles::readCall(),
                                   Profiles::modification("223.5.5.5"), Profiles::reactivation() }));
     QStringList order;
     for (const QString &event : events) {
@@ -541,9 +544,9 @@ void TestStartup::closingDuringTheChangeLetsItFinish()
             order << event;
     }
     QCOMPARE(order,
-             QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end",
-                           "driver box 警告", "nmcli start", "driver closes the window",
-                           "nmcli end", "nmcli start", "nmcli end" }));
+             QStringList({ "nmcli start", "nmcli end", "nmcli start", "nmcli end", "nmcli start",
+                           "nmcli end", "driver box 警告", "nmcli start",
+                           "driver closes the window", "nmcli end", "nmcli start", "nmcli end" }));
     QVERIFY2(veltrand.output.contains("the DNS change ended: " + ended),
              qPrintable(veltrand.output));
     // The apply asked the built-in server for a name, and the preloaded name server on loopback

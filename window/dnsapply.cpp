@@ -45,12 +45,15 @@ void MainWindow::setDns()
     // Only the server of this test, confirmed for it, is written.
     const ProfileChange change { ProfileChange::Apply, device, QHostAddress(bestDns),
                                  testGeneration };
-    changeProfile(
-        change, [this, change](const ProfileState &state) { return confirmApply(change, state); });
+    changeProfile(change,
+                  [this, change](const ProfileState &state, const DeviceConnection &connection) {
+                      return confirmApply(change, state, connection);
+                  });
 }
 
-std::optional<MainWindow::ConfirmedChange> MainWindow::confirmApply(const ProfileChange &change,
-                                                                    const ProfileState &state)
+std::optional<MainWindow::ConfirmedChange>
+MainWindow::confirmApply(const ProfileChange &change, const ProfileState &state,
+                         const DeviceConnection &connection)
 {
     const ProfileDns::Settings &current = state.profile->settings;
     QHostAddress server = change.server;
@@ -75,6 +78,10 @@ std::optional<MainWindow::ConfirmedChange> MainWindow::confirmApply(const Profil
     text += QLatin1Char('\n')
         + tr("网卡 %1 的DNS服务器将改为 %2。").arg(change.device, server.toString())
         + QLatin1Char('\n') + ChangeText::nowUses(*state.profile);
+    // A VPN's servers usually come first: the success box tells whether ours is in effect.
+    if (connection.vpnOver)
+        text += QLatin1Char('\n')
+            + tr("网卡 %1 上还有 VPN 连接，它的DNS服务器可能优先使用。").arg(change.device);
     // Without NetworkManager's bus the settings as they are cannot be kept for an undo.
     const bool keep = state.keptError.isEmpty() && !state.kept;
     if (!state.keptError.isEmpty())

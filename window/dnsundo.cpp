@@ -22,7 +22,9 @@ void MainWindow::undoDns()
         return;
     // The undo needs no test result, so a reset, then or later, changes nothing it relies on.
     changeProfile({ ProfileChange::Undo, device, QHostAddress(), 0 },
-                  [this, device](const ProfileState &state) { return confirmUndo(device, state); });
+                  [this, device](const ProfileState &state, const DeviceConnection &) {
+                      return confirmUndo(device, state);
+                  });
 }
 
 std::optional<MainWindow::ConfirmedChange> MainWindow::confirmUndo(const QString &device,

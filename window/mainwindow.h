@@ -2,6 +2,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "core/deviceconnection.h"
 #include "core/dnsplan.h"
 #include "core/failuremessage.h"
 #include "core/pingreading.h"
@@ -120,10 +121,13 @@ private:
         QString changed;
         QString server;
     };
-    // Asks the user, from what the profile holds now; nothing when the change is not to be made.
-    using Confirmation = std::function<std::optional<ConfirmedChange>(const ProfileState &)>;
+    // Asks the user, from what the profile holds now and what else runs on the device; nothing
+    // when the change is not to be made.
+    using Confirmation = std::function<std::optional<ConfirmedChange>(const ProfileState &,
+                                                                      const DeviceConnection &)>;
     std::optional<ConfirmedChange> confirmApply(const ProfileChange &change,
-                                                const ProfileState &state); // dnsapply.cpp
+                                                const ProfileState &state,
+                                                const DeviceConnection &connection); // dnsapply.cpp
     // The best server of the run with an IPv4 address that answered, ranked as the best server of
     // the run is; empty when none did.
     QString fastestIpv4Server() const; // dnsapply.cpp
@@ -143,7 +147,7 @@ private:
     // With the profile read: asks the user, has an apply's server checked (checkServer), then
     // writes what was confirmed.
     void confirmChange(const ProfileChange &change, const Confirmation &confirm,
-                       const QString &uuid, const ProfileState &state);
+                       const DeviceConnection &connection, const ProfileState &state);
     // The server `server` an apply is to write is asked for a name before anything is written:
     // `next` goes on with how long the answer took, and only once it has answered; otherwise a
     // box says why nothing was changed. A reset cancels it (servercheck.cpp).
@@ -155,11 +159,14 @@ private:
     void writeProfile(const ProfileChange &change, const QString &uuid,
                       const ConfirmedChange &confirmed);
     void showUuidWarning(const FailureMessage::Message &reason = {});
-    // Finds the UUID of the profile active on `device` and hands it to `done`, with how the
-    // listing ended; an empty UUID when there is none. `done` runs from the event loop, whatever
-    // resets happen meanwhile, and not at all when the window goes first. When the shell cannot
-    // be started, the apply or undo that asked ends there, with a debug line only.
-    using ProfileHandler = std::function<void(const QString &uuid, const StepEnd &listing)>;
+    // True, after a box that says so, when the device is not NetworkManager's to change.
+    bool refusedForManager(const ProfileChange &change, const DeviceConnection &connection);
+    // Asks NetworkManager which profile `device` itself runs, and whether it manages the device,
+    // and hands that to `done`, with how the lookup ended (a shell that could not start included).
+    // `done` runs from the event loop, whatever resets happen meanwhile, and not at all when the
+    // window goes first.
+    using ProfileHandler
+        = std::function<void(const DeviceConnection &connection, const StepEnd &lookup)>;
     void lookUpProfile(const QString &device, const ProfileHandler &done);
 
     // The notification at the end of a run: notification.cpp

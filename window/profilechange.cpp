@@ -51,22 +51,46 @@ void MainWindow::changeProfile(const ProfileChange &change, const Confirmation &
 {
     // Under way from here until its outcome box has been closed, whatever happens meanwhile.
     changeUnderWay = true;
-    lookUpProfile(change.device,
-                  [this, change, confirm](const QString &uuid, const StepEnd &listing) {
-                      if (uuid.isEmpty()) {
-                          const QPointer<MainWindow> self(this);
-                          showUuidWarning(FailureMessage::forLookup(listing));
-                          if (self)
-                              changeUnderWay = false;
-                          return;
-                      }
-                      // What the profile holds now, for the confirmation to tell and the change to
-                      // start from.
-                      ProfileReader::read(this, uuid, lookupTimeLimitMs,
-                                          [this, change, confirm, uuid](const ProfileState &state) {
-                                              confirmChange(change, confirm, uuid, state);
-                                          });
-                  });
+    lookUpProfile(
+        change.device,
+        [this, change, confirm](const DeviceConnection &connection, const StepEnd &lookup) {
+            const QPointer<MainWindow> self(this);
+            if (refusedForManager(change, connection)) {
+                if (self)
+                    changeUnderWay = false;
+                return;
+            }
+            if (connection.manager != DeviceConnection::Manager::NetworkManager
+                || connection.uuid.isEmpty()) {
+                showUuidWarning(FailureMessage::forLookup(lookup));
+                if (self)
+                    changeUnderWay = false;
+                return;
+            }
+            // What the profile holds now, for the confirmation to tell and the change to
+            // start from.
+            ProfileReader::read(this, connection.uuid, lookupTimeLimitMs,
+                                [this, change, confirm, connection](const ProfileState &state) {
+                                    confirmChange(change, confirm, connection, state);
+                                });
+        });
+}
+
+bool MainWindow::refusedForManager(const ProfileChange &change, const DeviceConnection &connection)
+{
+    // Writing NetworkManager's stand-in profile of an interface that another program set up would
+    // make NetworkManager take it over, and the other program's settings would be gone.
+    if (connection.manager == DeviceConnection::Manager::OtherProgram) {
+        OkBox::warning(this, tr("错误"),
+                       tr("网卡 %1 由其他程序管理，未作任何更改。").arg(change.device));
+        return true;
+    }
+    if (connection.manager == DeviceConnection::Manager::None) {
+        OkBox::warning(this, tr("错误"),
+                       tr("NetworkManager 不管理网卡 %1，未作任何更改。").arg(change.device));
+        return true;
+    }
+    return false;
 }
 
 bool MainWindow::changeStale(const ProfileChange &change)
@@ -82,8 +106,9 @@ bool MainWindow::changeStale(const ProfileChange &change)
 }
 
 void MainWindow::confirmChange(const ProfileChange &change, const Confirmation &confirm,
-                               const QString &uuid, const ProfileState &state)
+                               const DeviceConnection &connection, const ProfileState &state)
 {
+    const QString &uuid = connection.uuid;
     // Each box runs a nested event loop, during which the window may go.
     const QPointer<MainWindow> self(this);
     if (changeStale(change))
@@ -94,7 +119,7 @@ void MainWindow::confirmChange(const ProfileChange &change, const Confirmation &
             changeUnderWay = false;
         return;
     }
-    const std::optional<ConfirmedChange> confirmed = confirm(state);
+    const std::optional<ConfirmedChange> confirmed = confirm(state, connection);
     if (!self)
         return;
     if (!confirmed) {

@@ -2,7 +2,7 @@
 #include "window/mainwindow.h"
 
 #include "core/clientlocale.h"
-#include "core/connectionuuid.h"
+#include "core/deviceconnection.h"
 #include "network/childguard.h"
 
 #include <QDebug>
@@ -10,27 +10,30 @@
 
 namespace {
 const char lookupProgram[] = "/bin/bash";
-// The interface name reaches the shell as its positional parameter $1 and grep as a fixed
-// string, so no name can change what runs. The shell ends with nmcli's own exit code: grep's
-// says only whether a line matched, which the output tells anyway.
-const char lookupCommand[] = "nmcli con show | grep -F -- \"$1\"; exit \"${PIPESTATUS[0]}\"";
+// The interface name reaches the shell as its positional parameter $1, so no name can change
+// what runs. NetworkManager names the profile the device itself runs: a VPN over the device, or
+// another profile whose name holds the device's, is never taken for it. The active connections
+// tell whether a VPN runs over it; the shell ends with the exit code of the first nmcli that
+// failed.
+const char lookupCommand[] = "nmcli -t -f GENERAL.STATE,GENERAL.CON-UUID device show \"$1\" "
+                             "&& nmcli -t -f TYPE,DEVICE connection show --active";
 } // namespace
 
 int MainWindow::lookupTimeLimitMs = defaultLookupTimeLimitMs;
 
 void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done)
 {
-    // With no name every line would match and an unrelated profile would be picked.
+    // With no name nmcli would show every device.
     if (device.isEmpty()) {
-        done(QString(), StepEnd());
+        done(DeviceConnection(), StepEnd());
         return;
     }
 
     // A group of its own, so that a reset, the window's end or the time limit ends the whole
-    // pipeline and not just the shell.
+    // lookup and not just the shell.
     auto *process = new ProcessGroupLeader(this);
     process->setProcessEnvironment(clientEnvironment());
-    auto *step = new ChildGuard(process, QStringLiteral("nmcli con show"));
+    auto *step = new ChildGuard(process, QStringLiteral("nmcli device show"));
     profileLookup = process;
     // A lookup that a reset has let go of is no longer in processList: it goes once handled.
     const auto handled = [this, process] {
@@ -38,11 +41,16 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
             process->deleteLater();
     };
     lastConnection = connect(process, &QProcess::errorOccurred, process,
-                             [this, handled](QProcess::ProcessError error) {
+                             [this, step, done, handled](QProcess::ProcessError error) {
                                  qDebug() << "ERROR" << error;
+                                 // No finished() follows a failed start: the change ends here,
+                                 // and says why.
                                  if (error != QProcess::FailedToStart)
                                      return;
-                                 changeUnderWay = false;
+                                 const StepEnd end = step->startFailure();
+                                 QMetaObject::invokeMethod(
+                                     this, [done, end] { done(DeviceConnection(), end); },
+                                     Qt::QueuedConnection);
                                  handled();
                              });
     connectionList << lastConnection;
@@ -50,18 +58,18 @@ void MainWindow::lookUpProfile(const QString &device, const ProfileHandler &done
         process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
         [this, process, step, device, done, handled](int exitCode, QProcess::ExitStatus status) {
             const StepEnd end = step->end(exitCode, status);
-            const QString uuid
-                = ConnectionUuid::fromListing(process->readAllStandardOutput(), device);
+            const DeviceConnection connection
+                = DeviceConnection::fromLookup(process->readAllStandardOutput(), device);
             // Handled once the process's signal has returned: the handler may open a box,
             // and a reset during it deletes this process, which has ended by then.
             QMetaObject::invokeMethod(
-                this, [done, uuid, end] { done(uuid, end); }, Qt::QueuedConnection);
+                this, [done, connection, end] { done(connection, end); }, Qt::QueuedConnection);
             handled();
         });
     connectionList << lastConnection;
     // Listed before it starts: a start that fails at once is handled inside start().
     processList << process;
-    // A listing that never ends would keep every later apply refused as "under way"; once it is
+    // A lookup that never ends would keep every later apply refused as "under way"; once it is
     // killed, the handler finds no UUID in what arrived and hears why.
     step->start(
         QLatin1String(lookupProgram),

@@ -15,6 +15,9 @@ mark_test_run
 readonly ifname=vapply0
 # For a second connection, whose DNS may come before the profile's.
 readonly second_ifname=vapply1
+# Set up by hand, as another program would, and left alone by NetworkManager.
+readonly external_ifname=vapplyx
+readonly unmanaged_ifname=vapplyu
 
 status=0
 "$sandbox" check || status=$?
@@ -36,7 +39,18 @@ trap cleanup EXIT
 # time limit, would leave them running.
 after_exit cleanup
 
-"$sandbox" start "$dir" "$ifname" "$second_ifname"
+"$sandbox" start "$dir" "$ifname" "$second_ifname" \
+    --external "$external_ifname" --unmanaged "$unmanaged_ifname"
+# An OpenVPN server on the peer side, where OpenVPN is installed; the test that needs it skips
+# without it.
+vpn_data=""
+status=0
+"$sandbox" vpn-peer "$dir" || status=$?
+if ((status == 0)); then
+    vpn_data=$(cat "$dir/vpn/data")
+elif ((status != 77)); then
+    exit "$status"
+fi
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 cd "$scratch"
@@ -46,4 +60,7 @@ cd "$scratch"
     DBUS_SYSTEM_BUS_ADDRESS="$(cat "$dir/bus.address")" \
     VELTRAND_SANDBOX_IFNAME="$ifname" VELTRAND_SANDBOX_UUID="$(cat "$dir/uuid")" \
     VELTRAND_SANDBOX_SECOND_IFNAME="$second_ifname" \
+    VELTRAND_SANDBOX_EXTERNAL_IFNAME="$external_ifname" \
+    VELTRAND_SANDBOX_UNMANAGED_IFNAME="$unmanaged_ifname" \
+    VELTRAND_SANDBOX_VPN_DATA="$vpn_data" \
     "$test_binary" "$@"

@@ -5,18 +5,30 @@
 # interfaces, routes or /etc/resolv.conf.
 #
 #   nm-sandbox.sh check                  exit 0 if a sandbox can run here, else 77
-#   nm-sandbox.sh start DIR IFNAME [IFNAME2]
+#   nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
 #                                        start one; its state lives in DIR
 #   nm-sandbox.sh exec DIR -- CMD...     run CMD inside it (exit code of CMD)
+#   nm-sandbox.sh vpn-peer DIR           serve OpenVPN to IFNAME from the peer side
+#                                        (77 where OpenVPN or NetworkManager's plugin
+#                                        for it is missing)
 #   nm-sandbox.sh stop DIR               stop what start started (idempotent)
 #
 # The sandbox has one veth interface IFNAME (its other end IFNAMEp sits in a
 # second namespace), managed by NetworkManager through a private system bus,
 # and an active profile "veltrand-test" whose UUID is in DIR/uuid. IFNAME2,
 # when given, is a second veth interface that NetworkManager manages, with no
-# profile, for a test's second connection. The bus listens inside on the usual
-# path and on DIR/run/system_bus_socket, which a process outside the sandbox
-# reaches too (DIR/bus.address holds it as a D-Bus address).
+# profile, for a test's second connection. IFNAME3 is one that NetworkManager
+# manages but another program configured (an address set with ip, as Docker or
+# libvirt do: "connected (externally)", 10.230.0.2/24), IFNAME4 one that it
+# does not manage at all (as ifupdown's: "unmanaged", 10.240.0.2/24). The bus
+# listens inside on the usual path and on DIR/run/system_bus_socket, which a
+# process outside the sandbox reaches too (DIR/bus.address holds it as a D-Bus
+# address).
+#
+# vpn-peer gives IFNAMEp the address 10.200.0.1/24 and runs an OpenVPN server
+# there (TLS, with a certificate authority made for it in DIR/vpn) that pushes
+# the DNS server 10.8.0.53, a value nothing is sent to; DIR/vpn/data holds the
+# vpn.data of a NetworkManager profile that connects to it over IFNAME.
 #
 # Every process started is recorded in DIR/pids as "role pid starttime"; a PID
 # is only ever signalled or entered while its start time still matches, so a
@@ -27,6 +39,10 @@ SELF=$(realpath -e -- "${BASH_SOURCE[0]}")
 readonly SELF
 readonly PROFILE_NAME=veltrand-test
 readonly PROFILE_ADDRESS=10.200.0.2/24
+readonly EXTERNAL_ADDRESS=10.230.0.2/24
+readonly UNMANAGED_ADDRESS=10.240.0.2/24
+readonly VPN_PEER_ADDRESS=10.200.0.1/24
+readonly VPN_PUSHED_DNS=10.8.0.53
 readonly WAIT_SECONDS=20
 # Paths covered by the sandbox's private mounts: anything below them is not
 # the same inside and outside.
@@ -40,8 +56,9 @@ die() {
 usage() {
     cat >&2 <<'EOF'
 usage: nm-sandbox.sh check
-       nm-sandbox.sh start DIR IFNAME [IFNAME2]
+       nm-sandbox.sh start DIR IFNAME [IFNAME2] [--external IFNAME3] [--unmanaged IFNAME4]
        nm-sandbox.sh exec DIR -- CMD [ARG...]
+       nm-sandbox.sh vpn-peer DIR
        nm-sandbox.sh stop DIR
 EOF
     exit 2
@@ -289,6 +306,21 @@ fail_with_log() {
     exit 1
 }
 
+# Sets an address on IF by hand, as a program other than NetworkManager would,
+# and waits until NetworkManager shows the device in STATE.
+configure_by_hand() {
+    local name=$1 address=$2 want=$3 state=""
+    in_main ip link set dev "$name" up
+    in_main ip addr add "$address" brd + dev "$name"
+    until_deadline "$WAIT_SECONDS"
+    while :; do
+        state=$(in_main nmcli -t -f DEVICE,STATE device 2>/dev/null | sed -n "s/^$name://p")
+        [[ $state == "$want" ]] && return 0
+        before_deadline ||
+            fail_with_log "$dir/NetworkManager.log" "$name is not $want within $WAIT_SECONDS s: ${state:-unknown}"
+    done
+}
+
 start_failed() {
     local rc=$? dir=$1
     if ((rc != 0)); then
@@ -298,18 +330,38 @@ start_failed() {
 }
 
 cmd_start() {
-    [[ $# -eq 2 || $# -eq 3 ]] || usage
-    local dir=$1 ifname=$2 second=${3-}
+    [[ $# -ge 2 ]] || usage
+    local dir=$1 ifname=$2 second="" external="" unmanaged=""
+    shift 2
+    if [[ $# -gt 0 && $1 != --* ]]; then
+        second=$1
+        shift
+    fi
+    while [[ $# -gt 0 ]]; do
+        [[ $# -ge 2 ]] || usage
+        case $1 in
+        --external) external=$2 ;;
+        --unmanaged) unmanaged=$2 ;;
+        *) usage ;;
+        esac
+        shift 2
+    done
     [[ $EUID -eq 0 ]] || die "needs root"
     # The peer end gets a "p" appended and names are at most 15 bytes.
     local name
-    for name in "$ifname" ${second:+"$second"}; do
+    local -a all=("$ifname" ${second:+"$second"} ${external:+"$external"} ${unmanaged:+"$unmanaged"})
+    for name in "${all[@]}"; do
         [[ $name =~ ^[A-Za-z0-9][A-Za-z0-9_-]{0,13}$ ]] ||
             die "bad interface name '$name' (letters, digits, _ and -, at most 14)"
     done
-    [[ $second != "$ifname" ]] || die "the two interfaces need names of their own"
-    local managed="except:interface-name:$ifname"
-    [[ -z $second ]] || managed+=",except:interface-name:$second"
+    [[ $(printf '%s\n' "${all[@]}" | sort -u | wc -l) -eq ${#all[@]} ]] ||
+        die "the interfaces need names of their own"
+    # Every interface but the unmanaged one is NetworkManager's.
+    local -a managed_names=("$ifname" ${second:+"$second"} ${external:+"$external"})
+    local managed=""
+    for name in "${managed_names[@]}"; do
+        managed+="${managed:+,}except:interface-name:$name"
+    done
     local tool
     for tool in unshare nsenter setsid ip mount NetworkManager nmcli dbus-daemon; do
         command -v "$tool" >/dev/null || die "$tool is not installed"
@@ -343,10 +395,10 @@ cmd_start() {
     local peer=$ANCHOR_PID
 
     nsenter -t "$MAIN" -n -m -u --wdns=/ -- "$BASH" "$SELF" _setup \
-        "$dir" "$peer" "$host_net" "$host_mnt" "$token" "$ifname" ${second:+"$second"} ||
+        "$dir" "$peer" "$host_net" "$host_mnt" "$token" "${all[@]}" ||
         die "could not set up the namespace"
     # Carrier on the veth needs both ends up.
-    for name in "$ifname" ${second:+"$second"}; do
+    for name in "${all[@]}"; do
         nsenter -t "$peer" -n -- ip link set dev "${name}p" up
     done
 
@@ -360,13 +412,13 @@ cmd_start() {
     done
 
     start_daemon "$dir" nm "$dir/NetworkManager.log" \
-        _nm "$dir" "$host_net" "$host_mnt" "$token" "$ifname" ${second:+"$second"}
+        _nm "$dir" "$host_net" "$host_mnt" "$token" "${all[@]}"
     local nm=$DAEMON_PID state="" ready
     until_deadline "$WAIT_SECONDS"
     while :; do
         if [[ $(in_main nmcli -t -f RUNNING general 2>/dev/null) == running ]]; then
             ready=yes
-            for name in "$ifname" ${second:+"$second"}; do
+            for name in "${managed_names[@]}"; do
                 state=$(in_main nmcli -t -f DEVICE,STATE device 2>/dev/null |
                     sed -n "s/^$name://p")
                 # "disconnected": managed, with carrier, ready to take a profile.
@@ -390,6 +442,9 @@ cmd_start() {
         fail_with_log "$dir/NetworkManager.log" "nmcli connection up failed"
     in_main ip -4 -o addr show dev "$ifname" | grep -qF " ${PROFILE_ADDRESS%/*}/" ||
         die "$PROFILE_ADDRESS is not on $ifname after activation"
+    [[ -z $unmanaged ]] || configure_by_hand "$unmanaged" "$UNMANAGED_ADDRESS" unmanaged
+    [[ -z $external ]] ||
+        configure_by_hand "$external" "$EXTERNAL_ADDRESS" "connected (externally)"
 
     echo "$ifname" >"$dir/ifname"
     echo "$uuid" >"$dir/uuid"
@@ -484,6 +539,61 @@ cmd_exec() {
     exec nsenter -t "$pid" -n -m -u --wdns="$PWD" -- "$@"
 }
 
+# ---- vpn-peer ------------------------------------------------------------
+
+# A certificate authority of the sandbox's own and, signed by it, the server's
+# and the client's certificates: short-lived EC keys, made in DIR/vpn.
+make_certificates() {
+    local vpn=$1 who
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+        -keyout "$vpn/ca.key" -out "$vpn/ca.crt" -days 2 -subj /CN=nm-sandbox-ca 2>/dev/null
+    for who in server client; do
+        openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+            -keyout "$vpn/$who.key" -out "$vpn/$who.csr" -subj "/CN=$who" 2>/dev/null
+        printf 'extendedKeyUsage=%sAuth\nkeyUsage=digitalSignature\n' "$who" >"$vpn/$who.ext"
+        openssl x509 -req -in "$vpn/$who.csr" -CA "$vpn/ca.crt" -CAkey "$vpn/ca.key" \
+            -CAcreateserial -out "$vpn/$who.crt" -days 2 -extfile "$vpn/$who.ext" 2>/dev/null
+    done
+    chmod 600 "$vpn"/*.key
+}
+
+cmd_vpn_peer() {
+    [[ $# -eq 1 ]] || usage
+    local dir=$1
+    command -v openvpn >/dev/null || skip "openvpn is not installed"
+    command -v openssl >/dev/null || skip "openssl is not installed"
+    [[ -f /usr/lib/NetworkManager/VPN/nm-openvpn-service.name ]] ||
+        skip "NetworkManager's OpenVPN plugin (network-manager-openvpn) is not installed"
+    main_pid "$dir" >/dev/null || exit 1
+    lookup "$dir" peer || die "$dir holds no sandbox"
+    local peer=$REC_PID ifname
+    alive_as "$peer" "$REC_START" || die "the sandbox's peer namespace is gone"
+    ifname=$(cat "$dir/ifname")
+    local vpn=$dir/vpn
+    mkdir -p "$vpn"
+    make_certificates "$vpn" || die "could not make the VPN's certificates"
+    nsenter -t "$peer" -n -- ip addr add "$VPN_PEER_ADDRESS" dev "${ifname}p"
+    setsid nsenter -t "$peer" -n -- openvpn --mode server --tls-server --dev tun \
+        --proto udp --local "${VPN_PEER_ADDRESS%/*}" --port 1194 --topology subnet \
+        --ifconfig 10.8.0.1 255.255.255.0 --ifconfig-pool 10.8.0.2 10.8.0.100 255.255.255.0 \
+        --push "topology subnet" --push "route-gateway 10.8.0.1" \
+        --push "dhcp-option DNS $VPN_PUSHED_DNS" \
+        --ca "$vpn/ca.crt" --cert "$vpn/server.crt" --key "$vpn/server.key" --dh none \
+        --verb 3 </dev/null >>"$vpn/server.log" 2>&1 &
+    local server=$!
+    record "$dir" vpnpeer "$server"
+    local start=$STAT_START
+    until_deadline "$WAIT_SECONDS"
+    until grep -q 'Initialization Sequence Completed' "$vpn/server.log" 2>/dev/null; do
+        alive_as "$server" "$start" || fail_with_log "$vpn/server.log" "the OpenVPN server ended"
+        before_deadline ||
+            fail_with_log "$vpn/server.log" "the OpenVPN server did not start within $WAIT_SECONDS s"
+    done
+    echo "remote=${VPN_PEER_ADDRESS%/*}, connection-type=tls, dev-type=tun," \
+        "ca=$vpn/ca.crt, cert=$vpn/client.crt, key=$vpn/client.key, cert-pass-flags=4" \
+        >"$vpn/data"
+}
+
 # ---- main ----------------------------------------------------------------
 
 [[ $# -ge 1 ]] || usage
@@ -493,6 +603,7 @@ case $command in
 check) cmd_check "$@" ;;
 start) cmd_start "$@" ;;
 exec) cmd_exec "$@" ;;
+vpn-peer) cmd_vpn_peer "$@" ;;
 stop) cmd_stop "$@" ;;
 _setup) inner_setup "$@" ;;
 _dbus) inner_dbus "$@" ;;

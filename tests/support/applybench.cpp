@@ -33,9 +33,14 @@ QString uuidOf(const QString &device)
     return {};
 }
 
-QStringList listingCall()
+QStringList deviceCall(const QString &device)
 {
-    return { "con", "show" };
+    return { "-t", "-f", "GENERAL.STATE,GENERAL.CON-UUID", "device", "show", device };
+}
+
+QStringList activeCall()
+{
+    return { "-t", "-f", "TYPE,DEVICE", "connection", "show", "--active" };
 }
 
 QStringList readCall(const QString &uuid)
@@ -73,7 +78,7 @@ const struct
 {
     const char *name;
     int call;
-} steps[] = { { "lookup", 1 }, { "modification", 3 }, { "reactivation", 4 } };
+} steps[] = { { "lookup", 1 }, { "modification", 4 }, { "reactivation", 5 } };
 } // namespace
 
 void ApplyBench::addSteps()
@@ -118,7 +123,7 @@ void ApplyBench::installSlowNmcli(int slowCall)
     const auto slow = [slowCall](int call) {
         return slowCall == call ? QStringLiteral("sleep 0.5") : QString();
     };
-    installNmcli(slow(3), slow(4), slow(1), Profiles::listing(), slow(2));
+    installNmcli(slow(4), slow(5), slow(1), Profiles::listing(), slow(3));
 }
 
 bool ApplyBench::startSlowApply(int slowCall)

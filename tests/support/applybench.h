@@ -26,7 +26,9 @@ QByteArray listing();
 // The UUID of the profile that listing() lists for `device`; empty where there is none.
 QString uuidOf(const QString &device);
 
-QStringList listingCall();
+// The profile lookup's two calls: what `device` runs, then the active connections.
+QStringList deviceCall(const QString &device = QStringLiteral("eth0"));
+QStringList activeCall();
 // "nmcli -t -f ... con show UUID": what the profile holds now.
 QStringList readCall(const QString &uuid = QLatin1String(wiredUuid));
 QStringList modification(const QString &server, const QString &uuid = QLatin1String(wiredUuid));
@@ -48,7 +50,7 @@ public:
     // own commands and the ones an injected name would run need.
     static QStringList tools();
 
-    // The column "slowCall" (1, 3 or 4, as for installSlowNmcli), with the rows "during the
+    // The column "slowCall" (1, 4 or 5, as for installSlowNmcli), with the rows "during the
     // lookup", "during the modification" and "during the reactivation".
     static void addSteps();
     // The columns "action" and "slowCall", with a row "ACTION during the lookup", "... the
@@ -58,13 +60,14 @@ public:
     ApplyBench();
     ~ApplyBench();
 
-    // A fake nmcli whose listing prints `listing`. Each step runs its shell code first (none:
+    // A fake nmcli whose profiles are `listing`. Each step runs its shell code first (none:
     // the step ends with 0), which may end it its own way.
     void installNmcli(const QString &modCode = {}, const QString &upCode = {},
                       const QString &showCode = {}, const QByteArray &listing = Profiles::listing(),
                       const QString &readCode = {});
-    // A fake nmcli whose call number `slowCall` (1 listing, 2 reading the profile, 3
-    // modification, 4 reactivation) takes half a second, long enough to act while it runs.
+    // A fake nmcli whose call number `slowCall` (1 the lookup's device call, 2 its active
+    // connections, 3 reading the profile, 4 modification, 5 reactivation) takes half a second,
+    // long enough to act while it runs.
     void installSlowNmcli(int slowCall);
     // Applies with that nmcli, confirmed, and returns once its slow call has begun.
     bool startSlowApply(int slowCall);

@@ -89,6 +89,14 @@ void FakePrograms::installNmcli(const QByteArray &listing, const QMap<QString, Q
             QStringLiteral(". '%1/nmcli'").arg(QLatin1String(VELTRAND_TEST_FAKES)));
 }
 
+void FakePrograms::setNmcliDevice(const QByteArray &output)
+{
+    if (output.isNull())
+        QFile::remove(dir.filePath(QStringLiteral("nmcli.device")));
+    else
+        write(QStringLiteral("nmcli.device"), output);
+}
+
 void FakePrograms::setNmcliStep(const QString &step, const QString &code)
 {
     const QString name = QStringLiteral("nmcli.") + step;

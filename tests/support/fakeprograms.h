@@ -29,9 +29,13 @@ public:
     // end the call its own way.
     void installPing(const QStringList &answers, double delaySeconds = 0,
                      const QString &first = {});
-    // Installs tests/fakes/nmcli, whose `con show` prints `listing`. Each entry of `steps`
-    // ("show", "read", "mod" or "up") is shell code that runs first in that step and may end it.
+    // Installs tests/fakes/nmcli, whose profiles are `listing`, as `nmcli con show` lists them:
+    // the profile lookup finds there what each device runs. Each entry of `steps` ("show", the
+    // lookup's device call, "read", "mod" or "up") is shell code that runs first in that step and
+    // may end it.
     void installNmcli(const QByteArray &listing, const QMap<QString, QString> &steps = {});
+    // What the lookup's device call prints in place of what the listing gives; null: the listing.
+    void setNmcliDevice(const QByteArray &output);
     // Replaces the shell code that runs first in the fake nmcli's `step`; empty: none.
     void setNmcliStep(const QString &step, const QString &code);
     // PATH from now on holds only the fakes and these programs of the machine (linked into a

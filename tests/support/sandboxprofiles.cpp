@@ -18,6 +18,13 @@ bool failed(const QString &said)
 {
     return said.startsWith(QLatin1String("nmcli failed"));
 }
+
+// "Connection 'NAME' (UUID) successfully added." gives the UUID.
+QString uuidAdded(const QString &said)
+{
+    static const QRegularExpression added(QStringLiteral("\\(([0-9a-f-]{36})\\)"));
+    return added.match(said).captured(1);
+}
 } // namespace
 
 namespace SandboxProfiles {
@@ -119,9 +126,7 @@ SecondConnection::SecondConnection(const QStringList &settings)
         = nmcliOutput(QStringList { "connection", "add", "type", "ethernet", "con-name", "second",
                                     "ifname", ifname(), "connection.autoconnect", "no" }
                       + settings);
-    // "Connection 'NAME' (UUID) successfully added." gives the UUID.
-    static const QRegularExpression added(QStringLiteral("\\(([0-9a-f-]{36})\\)"));
-    uuid = added.match(said).captured(1);
+    uuid = uuidAdded(said);
     if (uuid.isEmpty())
         error = said;
 }
@@ -141,4 +146,32 @@ QString SecondConnection::up() const
 QString SecondConnection::ifname()
 {
     return qEnvironmentVariable("VELTRAND_SANDBOX_SECOND_IFNAME");
+}
+
+VpnConnection::VpnConnection()
+{
+    const QString said = nmcliOutput({ "connection", "add", "type", "vpn", "vpn-type", "openvpn",
+                                       "con-name", "Alpha VPN", "connection.autoconnect", "no",
+                                       "ipv6.method", "disabled", "vpn.data", data() });
+    uuid = uuidAdded(said);
+    if (uuid.isEmpty())
+        error = said;
+}
+
+VpnConnection::~VpnConnection()
+{
+    if (!uuid.isEmpty())
+        nmcliOutput({ "connection", "delete", uuid });
+}
+
+QString VpnConnection::upOver(const QString &ifname) const
+{
+    // Without a default route NetworkManager finds no connection to run it over by itself.
+    const QString said = nmcliOutput({ "connection", "up", uuid, "ifname", ifname });
+    return failed(said) ? said : QString();
+}
+
+QString VpnConnection::data()
+{
+    return qEnvironmentVariable("VELTRAND_SANDBOX_VPN_DATA");
 }

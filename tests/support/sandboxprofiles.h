@@ -40,4 +40,21 @@ public:
     QString error; // empty when it was added
 };
 
+// An OpenVPN profile "Alpha VPN", for as long as it lives, for the server that
+// `nm-sandbox.sh vpn-peer` runs on the sandbox's peer side; apply-real-nm.sh hands over what
+// connects to it.
+class VpnConnection
+{
+public:
+    VpnConnection();
+    ~VpnConnection();
+    // Brings it up over the sandbox's interface `ifname`; empty when that worked.
+    QString upOver(const QString &ifname) const;
+
+    // The profile's vpn.data; empty where the sandbox has no VPN server.
+    static QString data();
+    QString uuid;
+    QString error; // empty when it was added
+};
+
 #endif // SANDBOXPROFILES_H
