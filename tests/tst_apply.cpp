@@ -110,6 +110,14 @@ const char restored[] = "information | window | 成功 | "
                         "已恢复自动获取DNS\n无法从 NetworkManager 读取正在使用的DNS服务器。 | Ok | "
                         "Ok";
 
+// Shell code for a fake nmcli step that, like the real one in a Chinese session, speaks Chinese
+// unless the program asked for the C locale's messages; it then fails with `exitCode`.
+QString translated(const QString &english, const QString &chinese, int exitCode)
+{
+    return "if [ \"$LC_ALL\" = C.UTF-8 ]; then echo '" + english + "' >&2; else echo '" + chinese
+        + "' >&2; fi; exit " + QString::number(exitCode);
+}
+
 const QStringList deviceCall = Profiles::deviceCall();
 const QStringList activeCall = Profiles::activeCall();
 const QStringList readCall = Profiles::readCall();
@@ -327,6 +335,14 @@ void TestApply::reconfigurationFails_data()
         << refused
             + "nmcli con mod: exit code 2: Error: failed to modify ipv4.dns: invalid IP address."
         << QStringList();
+    const QString unauthorised = "Error: Failed to modify connection: Insufficient privileges";
+    QTest::newRow("modification not authorised, nmcli translated")
+        << none << translated(unauthorised, "错误：修改连接失败：权限不足", 1) << none
+        << noReactivation
+        << "没有修改系统网络连接的权限：需要管理员授权，请以管理员身份运行本程序或请管理员设置。\n"
+           "nmcli con mod: exit code 1: "
+            + unauthorised
+        << QStringList();
     QTest::newRow("modification killed by a signal")
         << none << "kill -KILL $$" << none << noReactivation
         << crashed + "nmcli con mod: Process crashed" << QStringList();
@@ -407,6 +423,11 @@ void TestApply::lookup_data()
     QTest::newRow("NetworkManager not running")
         << "eth0:192.0.2.5"
         << "echo '" + noClient + "' >&2; exit 1" << QByteArray() << QString()
+        << "NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。\n" + noClient;
+    QTest::newRow("NetworkManager not running, nmcli translated")
+        << "eth0:192.0.2.5"
+        << translated(noClient, "错误：无法创建 NMClient 对象：无法连接：没有那个文件或目录。", 1)
+        << QByteArray() << QString()
         << "NetworkManager 没有运行：请先启动 NetworkManager 服务，然后再试。\n" + noClient;
     // The listing worked; nmcli only warned about something else.
     QTest::newRow("no profile line, nmcli warns and exits 0")
