@@ -107,6 +107,16 @@ void setProfileBack(const QString &uuid)
     QCOMPARE(dnsOf(uuid), QStringLiteral("127.0.0.54\nno"));
 }
 
+// Applies the run's best server from `window`, confirmed, and waits for the confirmation and
+// the box that tells the outcome.
+bool applyConfirmed(MainWindow &window, MessageBoxAnswerer &answerer)
+{
+    MainWindowProbe(window).setFinishedRun(bestServer, answered);
+    answerer.answerWith(QMessageBox::Yes);
+    Controls(window).apply->click();
+    return answerer.waitForBoxes(2, 30000);
+}
+
 // What the profile kept before an apply that found it as the sandbox makes it.
 const char keptSandboxProfile[] = "ipv4.dns=;ipv4.ignore-auto-dns=no;ipv4.dns-priority=0;"
                                   "ipv6.dns=;ipv6.ignore-auto-dns=no;ipv6.dns-priority=0";
@@ -361,11 +371,8 @@ void TestApplyNm::inEffectBesideASecondConnection()
     QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
     QCOMPARE(other.up(), QString());
     MainWindow window;
-    MainWindowProbe(window).setFinishedRun(bestServer, answered);
     MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    Controls(window).apply->click();
-    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QVERIFY(applyConfirmed(window, answerer));
     // "重启成功", the change, and where that leaves the server.
     QCOMPARE(
         answerer.seen().at(1).text.split('\n'),
@@ -527,12 +534,8 @@ void TestApplyNm::twinNamesChangeOnlyTheActiveProfile()
     TwinProfiles twins(ifname, uuid);
     QVERIFY2(twins.error.isEmpty(), qPrintable(twins.error));
     MainWindow window;
-    MainWindowProbe(window).setFinishedRun(bestServer, answered);
-
     MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    Controls(window).apply->click();
-    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QVERIFY(applyConfirmed(window, answerer));
     QCOMPARE(answerer.describe(1), success());
     QCOMPARE(dnsOf(twins.activeUuid), QStringLiteral("127.0.0.53\nyes"));
     QCOMPARE(dnsOf(twins.inactiveUuid), QStringLiteral("no"));
@@ -545,12 +548,8 @@ void TestApplyNm::applyChangesOnlyItsOwnProfile(const QString &other,
     const QString otherBefore = SandboxProfiles::dnsOf(other);
     const QString otherKept = SandboxProfiles::kept(other);
     MainWindow window;
-    MainWindowProbe(window).setFinishedRun(bestServer, answered);
-
     MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    Controls(window).apply->click();
-    QVERIFY(answerer.waitForBoxes(2, 30000));
+    QVERIFY(applyConfirmed(window, answerer));
     QCOMPARE(answerer.describe(0), confirmationBox);
     QVERIFY2(answerer.describe(1).startsWith("information | window | 成功 | 重启成功\n网卡 "
                                              + ifname + " 的DNS服务器已改为 127.0.0.53"),

@@ -159,7 +159,10 @@ private:
     void writeProfile(const ProfileChange &change, const QString &uuid,
                       const ConfirmedChange &confirmed);
     void showUuidWarning(const FailureMessage::Message &reason = {});
-    // True, after a box that says so, when the device is not NetworkManager's to change.
+    // Shows `text` in a warning box titled "错误", after which the change under way has ended.
+    void endChangeWithError(const QString &text);
+    // True, after a box that says so and ends the change, when the device is not NetworkManager's
+    // to change.
     bool refusedForManager(const ProfileChange &change, const DeviceConnection &connection);
     // Asks NetworkManager which profile `device` itself runs, and whether it manages the device,
     // and hands that to `done`, with how the lookup ended (a shell that could not start included).

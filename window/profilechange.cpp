@@ -54,12 +54,9 @@ void MainWindow::changeProfile(const ProfileChange &change, const Confirmation &
     lookUpProfile(
         change.device,
         [this, change, confirm](const DeviceConnection &connection, const StepEnd &lookup) {
-            const QPointer<MainWindow> self(this);
-            if (refusedForManager(change, connection)) {
-                if (self)
-                    changeUnderWay = false;
+            if (refusedForManager(change, connection))
                 return;
-            }
+            const QPointer<MainWindow> self(this);
             if (connection.manager != DeviceConnection::Manager::NetworkManager
                 || connection.uuid.isEmpty()) {
                 showUuidWarning(FailureMessage::forLookup(lookup));
@@ -81,16 +78,23 @@ bool MainWindow::refusedForManager(const ProfileChange &change, const DeviceConn
     // Writing NetworkManager's stand-in profile of an interface that another program set up would
     // make NetworkManager take it over, and the other program's settings would be gone.
     if (connection.manager == DeviceConnection::Manager::OtherProgram) {
-        OkBox::warning(this, tr("错误"),
-                       tr("网卡 %1 由其他程序管理，未作任何更改。").arg(change.device));
+        endChangeWithError(tr("网卡 %1 由其他程序管理，未作任何更改。").arg(change.device));
         return true;
     }
     if (connection.manager == DeviceConnection::Manager::None) {
-        OkBox::warning(this, tr("错误"),
-                       tr("NetworkManager 不管理网卡 %1，未作任何更改。").arg(change.device));
+        endChangeWithError(tr("NetworkManager 不管理网卡 %1，未作任何更改。").arg(change.device));
         return true;
     }
     return false;
+}
+
+void MainWindow::endChangeWithError(const QString &text)
+{
+    // The box runs a nested event loop, during which the window may go.
+    const QPointer<MainWindow> self(this);
+    OkBox::warning(this, tr("错误"), text);
+    if (self)
+        changeUnderWay = false;
 }
 
 bool MainWindow::changeStale(const ProfileChange &change)
@@ -114,9 +118,7 @@ void MainWindow::confirmChange(const ProfileChange &change, const Confirmation &
     if (changeStale(change))
         return;
     if (!state.profile) {
-        OkBox::warning(this, tr("错误"), FailureMessage::forProfileRead(state.reading).text());
-        if (self)
-            changeUnderWay = false;
+        endChangeWithError(FailureMessage::forProfileRead(state.reading).text());
         return;
     }
     const std::optional<ConfirmedChange> confirmed = confirm(state, connection);
@@ -173,10 +175,7 @@ void MainWindow::writeProfile(const ProfileChange &change, const QString &uuid,
         = confirmed.write.forget ? tr("恢复DNS服务器失败：%1") : tr("恢复自动获取DNS失败：%1");
     const auto failed = [this, apply, undoFailed](const StepEnd &failure) {
         const QString reason = FailureMessage::forStep(failure).text();
-        const QPointer<MainWindow> self(this);
-        OkBox::warning(this, tr("错误"), apply ? reason : undoFailed.arg(reason));
-        if (self)
-            changeUnderWay = false;
+        endChangeWithError(apply ? reason : undoFailed.arg(reason));
     };
 
     // A window let go of while networkUtils writes names this interface to a start meanwhile.

@@ -3,9 +3,6 @@
 
 #include "core/failuremessage.h"
 #include "network/dnscheck.h"
-#include "window/okbox.h"
-
-#include <QPointer>
 
 void MainWindow::checkServer(const ProfileChange &change, const QHostAddress &server,
                              const CheckedHandler &next)
@@ -14,17 +11,11 @@ void MainWindow::checkServer(const ProfileChange &change, const QHostAddress &se
     serverCheck = check;
     connect(check, &DnsCheck::finished, this, [this, check, change, next](const DnsCheckEnd &end) {
         check->deleteLater();
-        const QPointer<MainWindow> self(this);
         // A reset cancels the check: the result it was asked for is gone.
-        if (testReplaced(change.confirmedTest)) {
-            if (self)
-                changeUnderWay = false;
+        if (changeStale(change))
             return;
-        }
         if (!end.answered()) {
-            OkBox::warning(this, tr("错误"), FailureMessage::forDnsCheck(end).text());
-            if (self)
-                changeUnderWay = false;
+            endChangeWithError(FailureMessage::forDnsCheck(end).text());
             return;
         }
         next(end.elapsedMs);
